@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building and testing the project needs.
+# Idempotent: packages already installed are skipped, so a second run is quick.
+set -euo pipefail
+
+packages=(
+  # build
+  g++ cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  firebird-dev libfbclient2
+  # embedded engine, isql-fb, and the server for several-counter tests
+  firebird3.0-server-core firebird3.0-utils firebird3.0-server
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all packages present"
+  exit 0
+fi
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+
+# The server package asks for a SYSDBA password at first install; answer it
+# before apt runs so the install never waits on a prompt. The password is not
+# used by the program (embedded access needs none, tests reset it themselves).
+if printf '%s\n' "${missing[@]}" | grep -qx firebird3.0-server; then
+  seed_pw=$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')
+  echo "firebird3.0-server shared/firebird/enabled boolean true" | $SUDO debconf-set-selections
+  echo "firebird3.0-server shared/firebird/sysdba_password/first_install password $seed_pw" | $SUDO debconf-set-selections
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
