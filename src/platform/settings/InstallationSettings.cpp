@@ -1,0 +1,43 @@
+#include "platform/settings/InstallationSettings.h"
+
+#include <QDebug>
+
+namespace pdv {
+
+namespace {
+
+QString masked(bool set)
+{
+    return set ? QStringLiteral("<set>") : QStringLiteral("<empty>");
+}
+
+} // namespace
+
+bool InstallationSettings::isValidTechnicianCode(const QString& code)
+{
+    if (code.size() != 8)
+        return false;
+    for (const QChar c : code) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+QString InstallationSettings::toString() const
+{
+    return QStringLiteral("InstallationSettings(databasePassword=%1, administratorPassword=%2, "
+                          "technicianCode=%3, scrambler=%4)")
+        .arg(masked(!databasePassword.isEmpty()), masked(!administratorPassword.isEmpty()),
+             masked(!technicianCode.isEmpty()),
+             scrambler == ScramblerParameters::defaults() ? QStringLiteral("<default>") : QStringLiteral("<custom>"));
+}
+
+QDebug operator<<(QDebug debug, const InstallationSettings& settings)
+{
+    QDebugStateSaver saver(debug);
+    debug.noquote() << settings.toString();
+    return debug;
+}
+
+} // namespace pdv

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/text/ScramblerParameters.h"
+
+#include <QString>
+
+class QDebug;
+
+namespace pdv {
+
+// The installation's secrets and the settings that must not be readable by
+// anyone but the program's own user. Kept in the installation settings file
+// (see InstallationSettingsFile), never in the database nor in the shared
+// INI files, and never shown, logged or written anywhere else: toString and
+// the debug stream show whether a secret is set, not its value.
+struct InstallationSettings {
+    // Password of the database user the program connects as.
+    QString databasePassword;
+    // Password the installation gives the first administrator user.
+    QString administratorPassword;
+    // Eight digits; empty when no technician may use the program. Holding it
+    // in the suite's shared "Senha" turns technician mode on.
+    QString technicianCode;
+
+    // File scrambler parameters, shared with the head office, which must use
+    // the same values to read our files.
+    ScramblerParameters scrambler = ScramblerParameters::defaults();
+
+    // True when `code` is a usable technician code: exactly eight digits.
+    static bool isValidTechnicianCode(const QString& code);
+
+    // Safe for logs: a secret appears only as "<set>" or "<empty>", the
+    // scrambler parameters only as "<default>" or "<custom>".
+    QString toString() const;
+};
+
+QDebug operator<<(QDebug debug, const InstallationSettings& settings);
+
+} // namespace pdv

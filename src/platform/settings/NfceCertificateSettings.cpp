@@ -1,0 +1,47 @@
+#include "platform/settings/NfceCertificateSettings.h"
+
+#include "platform/settings/IniFile.h"
+
+namespace pdv {
+
+namespace {
+
+const QString kSection = QStringLiteral("Certificado");
+const QString kNumber = QStringLiteral("Numero");
+const QString kState = QStringLiteral("Estado");
+const QString kEnvironment = QStringLiteral("Ambiente");
+const QString kProductionId = QStringLiteral("ID");
+const QString kProductionCsc = QStringLiteral("CSC");
+const QString kTestId = QStringLiteral("IDTeste");
+const QString kTestCsc = QStringLiteral("CSCTeste");
+
+} // namespace
+
+NfceCertificateSettings NfceCertificateSettings::read(const IniFile& programIni, const QString& defaultState,
+                                                      const QString& defaultEnvironment)
+{
+    NfceCertificateSettings settings;
+    settings.number = programIni.readString(kSection, kNumber);
+    settings.state = programIni.readString(kSection, kState, defaultState);
+    settings.environment = programIni.readString(kSection, kEnvironment, defaultEnvironment);
+    settings.productionId = programIni.readString(kSection, kProductionId);
+    settings.productionCsc = programIni.readString(kSection, kProductionCsc);
+    settings.testId = programIni.readString(kSection, kTestId);
+    settings.testCsc = programIni.readString(kSection, kTestCsc);
+    return settings;
+}
+
+FileStatus NfceCertificateSettings::write(IniFile& programIni) const
+{
+    return programIni.writeStrings(kSection, {
+                                                 {kNumber, number},
+                                                 {kState, state},
+                                                 {kEnvironment, environment},
+                                                 {kProductionId, productionId},
+                                                 {kProductionCsc, productionCsc},
+                                                 {kTestId, testId},
+                                                 {kTestCsc, testCsc},
+                                             });
+}
+
+} // namespace pdv

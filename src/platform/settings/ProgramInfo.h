@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace pdv {
+
+// The facts a Windows build keeps in the program's version resource. The
+// company name also names the workstation settings folder, so it is defined
+// here once.
+class ProgramInfo {
+public:
+    // "TARMELUX": the software house; the report field `TX_SISTEMA`, the
+    // receipt's software-house line and the workstation settings folder.
+    static QString CompanyName();
+    // "Orvalis": the suite this program belongs to.
+    static QString ProductName();
+    // "Ponto de Venda": shown by the splash window.
+    static QString FileDescription();
+    // File name of the program as built ("pdv"): the report field `TX_MODULO`.
+    static QString ModuleFileName();
+
+    // Four numbers separated by points ("2.80.230.0"). Whatever the program
+    // set at start, or else the build's PDV_VERSION, or else "2.80.0.0".
+    static QString ProgramVersion();
+    static void SetProgramVersion(const QString& version);
+};
+
+} // namespace pdv

@@ -1,0 +1,66 @@
+#include "platform/settings/ProgramSettings.h"
+
+#include "platform/settings/IniFile.h"
+
+namespace pdv {
+
+namespace {
+
+NfcePrinterSettings readNfcePrinter(const IniFile& ini)
+{
+    const QString section = QStringLiteral("ImpressoraNFCe");
+    NfcePrinterSettings printer;
+    printer.printing = ini.readString(section, QStringLiteral("Impressao"), printer.printing);
+    printer.name = ini.readString(section, QStringLiteral("Nome"), printer.name);
+    printer.rightMargin = ini.readFloat(section, QStringLiteral("MargemDireita"), printer.rightMargin);
+    printer.leftMargin = ini.readFloat(section, QStringLiteral("MargemEsquerda"), printer.leftMargin);
+    printer.bottomMargin = ini.readFloat(section, QStringLiteral("MargemInferior"), printer.bottomMargin);
+    printer.topMargin = ini.readFloat(section, QStringLiteral("MargemSuperior"), printer.topMargin);
+    printer.addressFontSize = ini.readInteger(section, QStringLiteral("TamanhoFonteEndereco"), printer.addressFontSize);
+    printer.otherFieldsFontSize =
+        ini.readInteger(section, QStringLiteral("TamanhoFonte_DemaisCampos"), printer.otherFieldsFontSize);
+    printer.secondCopy = ini.readString(section, QStringLiteral("SegundaVia"), printer.secondCopy);
+    return printer;
+}
+
+const QString kProductSection = QStringLiteral("Produto");
+
+std::optional<ProductDefaults> readProductDefaults(const IniFile& ini)
+{
+    if (!ini.sectionExists(kProductSection))
+        return std::nullopt;
+    ProductDefaults defaults;
+    defaults.ncm = ini.readString(kProductSection, QStringLiteral("NCM"), defaults.ncm);
+    defaults.cst = ini.readString(kProductSection, QStringLiteral("CST"), defaults.cst);
+    defaults.csosn = ini.readString(kProductSection, QStringLiteral("CSOSN"), defaults.csosn);
+    defaults.unit = ini.readString(kProductSection, QStringLiteral("Unidade"), defaults.unit);
+    return defaults;
+}
+
+FiscalSummarySettings readFiscalSummary(const IniFile& ini)
+{
+    const QString section = QStringLiteral("Fiscal");
+    FiscalSummarySettings fiscal;
+    fiscal.copyToFolder = ini.readString(section, QStringLiteral("CopiarPara"));
+    fiscal.name = ini.readString(section, QStringLiteral("Nome"));
+    fiscal.email = ini.readString(section, QStringLiteral("Email"));
+    fiscal.emailCc = ini.readString(section, QStringLiteral("EmailCC"));
+    return fiscal;
+}
+
+} // namespace
+
+ProgramSettings ProgramSettings::read(const IniFile& programIni, const QString& defaultState)
+{
+    ProgramSettings settings;
+    settings.certificate = NfceCertificateSettings::read(programIni, defaultState, QStringLiteral("T"));
+    settings.nfcePrinter = readNfcePrinter(programIni);
+    settings.productDefaults = readProductDefaults(programIni);
+    settings.approximateTaxPercent = programIni.readInteger(kProductSection, QStringLiteral("Tributos"), 0) / 100.0;
+    settings.saleCfop = programIni.readString(QStringLiteral("NFCe"), QStringLiteral("CFOP"), settings.saleCfop);
+    settings.fiscalSummary = readFiscalSummary(programIni);
+    settings.onlineServicesAddress = programIni.readString(QStringLiteral("Remoto"), QStringLiteral("Api"));
+    return settings;
+}
+
+} // namespace pdv

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/settings/NfceCertificateSettings.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace pdv {
+
+class IniFile;
+
+// Section "ImpressoraNFCe": the NFC-e receipt (DANFCe) printer. Margins and
+// font sizes default to the receipt layout's own.
+struct NfcePrinterSettings {
+    QString printing = QStringLiteral("D");  // "Impressao": "P" preview first, else print
+    QString name = QStringLiteral("LPT1");   // "Nome"
+    double rightMargin = 0.51;               // "MargemDireita"
+    double leftMargin = 0.6;                 // "MargemEsquerda"
+    double bottomMargin = 0.8;               // "MargemInferior"
+    double topMargin = 0.8;                  // "MargemSuperior"
+    int addressFontSize = 0;                 // "TamanhoFonteEndereco"
+    int otherFieldsFontSize = 7;             // "TamanhoFonte_DemaisCampos"
+    QString secondCopy = QStringLiteral("N");  // "SegundaVia": "S" also prints the sale receipt
+};
+
+// Section "Produto": values written into products that lack them. Only a
+// workstation whose file has the section fills products in.
+struct ProductDefaults {
+    QString ncm = QStringLiteral("62052000");   // "NCM"
+    QString cst = QStringLiteral("000");        // "CST"
+    QString csosn = QStringLiteral("102");      // "CSOSN"
+    QString unit = QStringLiteral("PÇ");        // "Unidade"
+};
+
+// Section "Fiscal": where the monthly fiscal summary goes.
+struct FiscalSummarySettings {
+    QString copyToFolder;  // "CopiarPara"
+    QString name;          // "Nome": addressee
+    QString email;         // "Email"
+    QString emailCc;       // "EmailCC"
+};
+
+// The settings of the program's "sistema.ini" beyond those of the start-up
+// reading (see StartupSettings), each with its default.
+struct ProgramSettings {
+    NfceCertificateSettings certificate;
+    NfcePrinterSettings nfcePrinter;
+    // Empty when the file has no "Produto" section.
+    std::optional<ProductDefaults> productDefaults;
+    // "Tributos" of "Produto", stored in hundredths of a percent: 1250 is 12.5.
+    double approximateTaxPercent = 0.0;
+    QString saleCfop = QStringLiteral("5.102");  // "CFOP" of "NFCe"
+    FiscalSummarySettings fiscalSummary;
+    // "Api" of "Remoto": base address of the online services; no default.
+    QString onlineServicesAddress;
+
+    // `defaultState` is the state used when "Estado" is missing: "RJ" for the
+    // NFC-e window, empty for the configuration window. "Ambiente" defaults
+    // to "T".
+    static ProgramSettings read(const IniFile& programIni, const QString& defaultState);
+};
+
+} // namespace pdv
