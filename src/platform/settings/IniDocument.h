@@ -16,9 +16,10 @@ namespace pdv {
 // it was. Reading follows the Windows profile functions: section and key
 // names are trimmed and compared without regard to case, values are trimmed
 // and lose one pair of enclosing quotes, the first of duplicate keys wins,
-// and lines that are neither a section, an entry nor a comment are kept but
-// otherwise ignored. A section that appears twice is read as one, in file
-// order.
+// and lines that are neither a section ("[name]"), an entry ("key=value")
+// nor a comment (";", "#") are kept but otherwise ignored. A section that
+// appears twice is read as one, in file order; entries before the first
+// section belong to none.
 class IniDocument {
 public:
     IniDocument() = default;

@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         StringCase{"repeated section read as one", "[A]\nx=1\n[B]\ny=0\n[A]\ny=2\n", "A", "y", "2"},
         StringCase{"no final line break", "[A]\nk=1", "A", "k", "1"},
         StringCase{"empty file", "", "A", "k", "<default>"}),
-    [](const auto& info) {
-        QString name = QString::fromUtf8(info.param.name);
+    [](const auto& testCase) {
+        QString name = QString::fromUtf8(testCase.param.name);
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
         return name.toStdString();
     });

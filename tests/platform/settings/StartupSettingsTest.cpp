@@ -4,6 +4,10 @@
 
 #include "SettingsSandbox.h"
 
+#include <QFile>
+
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace pdv {
@@ -84,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("srv:/dados/padrao.fdb")},
         DatabaseCase{"UnknownKeyDoesNotFallBack", {QStringLiteral("BD=QQQ")}, QString()},
         DatabaseCase{"LowerCasePrefixIsNoChoice", {QStringLiteral("bd=XYZ")}, QStringLiteral("srv:/dados/padrao.fdb")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(StartupSettingsTest, WithoutDadosAndWithoutBdTheProgramEnds)
 {

@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"DateTime", RegistryValueType::DateTime, [](auto& s) { s.setAsDateTime(kMoment); },
                   QStringLiteral("2024-03-09T14:05:30.250"),
                   [](const auto& s) { EXPECT_EQ(s.AsDateTime(), kMoment); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(TRegistrySettingTest, AStoredValueOfTheWrongTypeIsReplacedOnActivation)
 {
