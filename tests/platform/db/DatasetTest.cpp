@@ -178,9 +178,10 @@ TEST_F(DatasetTest, LocateAndLookupUseTheLoadedRows)
         ASSERT_TRUE(products.first());
         const bool found = products.locate(c.field, c.value, c.options);
         EXPECT_EQ(found, c.expectedId != 0) << c.field.toStdString() << " " << c.value.toString().toStdString();
-        if (found)
+        if (found) {
             EXPECT_EQ(products.field(QStringLiteral("ID_PRODUCT")).asInteger(), c.expectedId)
                 << c.value.toString().toStdString();
+        }
     }
 
     // A changed value is found at once: the index follows the rows.
