@@ -1,0 +1,55 @@
+#include "ConsoleDialogs.h"
+
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace pdv {
+
+namespace {
+
+void printToStderr(const QString& text)
+{
+    // The program's texts use "\r" as the line break of a message box.
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QTextStream err(stderr);
+    err << lines << '\n';
+    err.flush();
+}
+
+} // namespace
+
+void ConsoleDialogs::message(const QString& text, Kind)
+{
+    printToStderr(text);
+}
+
+Dialogs::Answer ConsoleDialogs::question(const QString& text, const QList<Answer>& buttons, Kind)
+{
+    printToStderr(text);
+    return buttons.isEmpty() ? Answer::Cancel : buttons.last();
+}
+
+std::optional<QString> ConsoleDialogs::input(const QString&, const QString& prompt, const QString&, bool)
+{
+    printToStderr(prompt);
+    return std::nullopt;
+}
+
+QString ConsoleDialogs::openFileName(const QString&, const QString&, const QString&)
+{
+    return {};
+}
+
+QString ConsoleDialogs::saveFileName(const QString&, const QString&, const QString&)
+{
+    return {};
+}
+
+QString ConsoleDialogs::folder(const QString&, const QString&)
+{
+    return {};
+}
+
+} // namespace pdv

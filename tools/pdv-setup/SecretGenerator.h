@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace pdv {
+
+// Random secrets for a new installation, from the operating system's
+// cryptographic random source.
+class SecretGenerator {
+public:
+    // Characters an installer can read aloud and type without doubt: upper
+    // case letters and digits without 0/O and 1/I.
+    static const QString PasswordAlphabet;
+
+    // Eight characters of PasswordAlphabet.
+    static QString administratorPassword();
+    // Eight digits, leading zeros included.
+    static QString technicianCode();
+};
+
+} // namespace pdv

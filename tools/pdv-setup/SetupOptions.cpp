@@ -1,0 +1,96 @@
+#include "SetupOptions.h"
+
+#include "SetupLog.h"
+
+#include "platform/db/ConnectionOptions.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+
+#include <algorithm>
+
+namespace pdv {
+
+namespace {
+
+// The page sizes the Firebird 3 engine creates databases with.
+const int kPageSizes[] = {4096, 8192, 16384};
+
+const QString kUsageHint = QStringLiteral("\rUse --help para ver as opções.");
+
+SetupOptionsParsing refused(const QString& message)
+{
+    SetupOptionsParsing parsing;
+    parsing.message = message + kUsageHint;
+    return parsing;
+}
+
+} // namespace
+
+SetupOptionsParsing SetupOptions::parse(const QStringList& arguments, const QString& defaultProgramFolder)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Instala o banco de dados do ponto de venda e grava o sistema.ini da pasta do programa.\n"
+        "As senhas são lidas das variáveis de ambiente PDV_SETUP_DB_PASSWORD, PDV_SETUP_ADMIN_PASSWORD e\n"
+        "PDV_SETUP_TECHNICIAN_CODE; as que faltarem são geradas e mostradas uma única vez."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Mostra esta ajuda."));
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      QStringLiteral("Banco de dados: caminho do arquivo, ou servidor:caminho."),
+                                      QStringLiteral("NOME"));
+    const QCommandLineOption programFolder(QStringLiteral("program-folder"),
+                                           QStringLiteral("Pasta do programa pdv (padrão: a pasta deste programa)."),
+                                           QStringLiteral("PASTA"));
+    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Carrega a loja de demonstração."));
+    const QCommandLineOption pageSize(QStringLiteral("page-size"),
+                                      QStringLiteral("Tamanho de página de um banco novo (4096, 8192 ou 16384)."),
+                                      QStringLiteral("N"), QStringLiteral("8192"));
+    parser.addOptions({help, database, programFolder, demo, pageSize});
+
+    if (!parser.parse(arguments)) {
+        qCWarning(lcSetup).noquote() << "command line refused:" << parser.errorText();
+        if (!parser.unknownOptionNames().isEmpty())
+            return refused(QStringLiteral("Opção desconhecida: %1").arg(parser.unknownOptionNames().join(QStringLiteral(", "))));
+        return refused(QStringLiteral("Parâmetros inválidos na linha de comando."));
+    }
+    if (parser.isSet(help)) {
+        SetupOptionsParsing parsing;
+        parsing.helpRequested = true;
+        parsing.message = parser.helpText();
+        return parsing;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return refused(QStringLiteral("Parâmetro inesperado: %1").arg(parser.positionalArguments().constFirst()));
+
+    SetupOptions options;
+    options.databaseName = parser.value(database).trimmed();
+    if (options.databaseName.isEmpty())
+        return refused(QStringLiteral("Informe o banco de dados com --database NOME."));
+    ConnectionOptions connection;
+    connection.databaseName = options.databaseName;
+    // The name goes into sistema.ini, which the program reads from another
+    // working folder: a file name must be absolute to mean the same file.
+    if (!connection.isRemote())
+        options.databaseName = QDir::cleanPath(QDir(QDir::fromNativeSeparators(options.databaseName)).absolutePath());
+
+    bool isNumber = false;
+    options.pageSize = parser.value(pageSize).toInt(&isNumber);
+    if (!isNumber || std::find(std::begin(kPageSizes), std::end(kPageSizes), options.pageSize) == std::end(kPageSizes))
+        return refused(QStringLiteral("Tamanho de página inválido: %1. Use 4096, 8192 ou 16384.").arg(parser.value(pageSize)));
+
+    QString folder = parser.isSet(programFolder) ? parser.value(programFolder) : defaultProgramFolder;
+    if (folder.trimmed().isEmpty())
+        return refused(QStringLiteral("Informe a pasta do programa com --program-folder PASTA."));
+    folder = QDir::cleanPath(QDir(QDir::fromNativeSeparators(folder)).absolutePath());
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    options.programFolder = folder;
+    options.demo = parser.isSet(demo);
+
+    SetupOptionsParsing parsing;
+    parsing.options = options;
+    return parsing;
+}
+
+} // namespace pdv

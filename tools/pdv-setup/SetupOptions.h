@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace pdv {
+
+struct SetupOptionsParsing;
+
+// What the installer asked for on the command line. Secrets never come from
+// here: any user of the machine can read another process's arguments.
+struct SetupOptions {
+    // As given: a file path (embedded engine) or "host:path" / "host/port:path".
+    QString databaseName;
+    // Folder of the pdv program, with a trailing "/": where "sistema.ini" goes.
+    QString programFolder;
+    bool demo = false;
+    // Only used when the database is created.
+    int pageSize = 8192;
+
+    // `arguments` as QCoreApplication::arguments() gives them (program
+    // first). `defaultProgramFolder` is used without --program-folder.
+    static SetupOptionsParsing parse(const QStringList& arguments, const QString& defaultProgramFolder);
+};
+
+struct SetupOptionsParsing {
+    std::optional<SetupOptions> options; // empty when refused or when only help was asked
+    QString message;                     // Portuguese: the refusal, or the help text
+    bool helpRequested = false;
+
+    bool ok() const { return options.has_value(); }
+};
+
+} // namespace pdv
