@@ -15,11 +15,11 @@ demo="${PDV_DEMO_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/pdv-demo}"
 mkdir -p "$demo/sistema"
 export PDV_SYSTEM_ROOT="$demo/sistema"
 if [ ! -f "$demo/loja.fdb" ]; then
-  "$build/tools/pdv-setup/pdv-setup" --database "$demo/loja.fdb" --program-folder "$build/src/" --demo
+  "$build/bin/pdv-setup" --database "$demo/loja.fdb" --demo
 fi
 
-if [ ! -x "$build/src/pdv" ]; then
+if [ ! -x "$build/bin/pdv" ]; then
   echo "O banco de demonstração está pronto em $demo/loja.fdb; o programa pdv ainda não faz parte desta versão."
   exit 0
 fi
-exec "$build/src/pdv"
+exec "$build/bin/pdv"
