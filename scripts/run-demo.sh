@@ -14,9 +14,8 @@ cmake --build "$build" -j2 --target pdv-setup $( [ -f "$root/src/pdv/main.cpp" ]
 demo="${PDV_DEMO_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/pdv-demo}"
 mkdir -p "$demo/sistema"
 export PDV_SYSTEM_ROOT="$demo/sistema"
-if [ ! -f "$demo/loja.fdb" ]; then
-  "$build/bin/pdv-setup" --database "$demo/loja.fdb" --demo
-fi
+# Idempotent: the first run creates the shop, later runs add nothing.
+"$build/bin/pdv-setup" --database "$demo/loja.fdb" --demo
 
 if [ ! -x "$build/bin/pdv" ]; then
   echo "O banco de demonstração está pronto em $demo/loja.fdb; o programa pdv ainda não faz parte desta versão."
