@@ -678,6 +678,18 @@ QVariant Dataset::lookup(const QString& keyFields, const QVariantList& values, c
     return v;
 }
 
+QVariant Dataset::valueAt(int recNo, const QString& fieldName) const
+{
+    if (recNo < 1 || recNo > recordCount())
+        return {};
+    const Field& f = field(fieldName);
+    const int saved = m_calcRow;
+    m_calcRow = m_view[static_cast<size_t>(recNo - 1)];
+    const QVariant v = f.m_column < 0 && f.m_role != Field::Role::Lookup ? QVariant() : readField(f);
+    m_calcRow = saved;
+    return v;
+}
+
 void Dataset::dropIndexes()
 {
     m_indexes.clear();

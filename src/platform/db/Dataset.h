@@ -122,6 +122,10 @@ public:
     // The value of `resultField` in the first row whose `keyFields` equal
     // `values`, without moving; null when there is none.
     QVariant lookup(const QString& keyFields, const QVariantList& values, const QString& resultField) const;
+    // The value of `fieldName` in the row at `recNo` (1-based, in filter and
+    // order) without moving, for grids that show every row. Null outside
+    // the rows.
+    QVariant valueAt(int recNo, const QString& fieldName) const;
 
     // Client-side filter and order; they apply at once.
     void setFilter(Predicate predicate);
