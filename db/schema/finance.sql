@@ -269,6 +269,9 @@ CREATE TABLE CTR_CLIENTES_BANCOS (
 
 -- Customers related to a customer.
 CREATE TABLE CTR_CLIENTES_RELACOES (
+    -- The customer the relation belongs to; the relations of a customer
+    -- (and the mirror row of each) are found by it.
+    ID_CLIENTE     INTEGER,
     ID_RELACAO     INTEGER,
     ID_USUARIO     INTEGER,
     DT_ATUALIZACAO TIMESTAMP,
@@ -322,10 +325,10 @@ CREATE TABLE CTR_RECEBIMENTOS (
     DT_LANCAMENTO           TIMESTAMP,
     DT_PREVISAO             TIMESTAMP,
     TP_PRIORIDADE           VARCHAR(1),
-    PR_BOLETO_JUROS         NUMERIC(9,8),
-    PR_BOLETO_MULTA         NUMERIC(9,8),
-    PR_BOLETO_DESCONTO_DIA  NUMERIC(9,8),
-    PR_BOLETO_DESCONTO_FIXO NUMERIC(9,8),
+    PR_BOLETO_JUROS         NUMERIC(15,8),
+    PR_BOLETO_MULTA         NUMERIC(15,8),
+    PR_BOLETO_DESCONTO_DIA  NUMERIC(15,8),
+    PR_BOLETO_DESCONTO_FIXO NUMERIC(15,8),
     VL_BOLETO_TAXA          DOUBLE PRECISION,
     TP_CONFERIDO            VARCHAR(1),
     TP_EXPORTADO_ACEITE     VARCHAR(1),
@@ -598,8 +601,8 @@ CREATE TABLE CTR_CONFIGURACAO (
     CD_CONTA_FUNCIONARIOS           VARCHAR(18),
     CD_CONTA_PAGAMENTOS             VARCHAR(20),
     PR_MULTA                        NUMERIC(9,2),
-    PR_JUROS                        NUMERIC(9,2),
-    PR_DESCONTO_DIA                 NUMERIC(9,2),
+    PR_JUROS                        NUMERIC(15,4),
+    PR_DESCONTO_DIA                 NUMERIC(15,4),
     PR_DESCONTO_FIXO                NUMERIC(9,2),
     TP_MENSAGEM_DESCONTO            VARCHAR(1),
     ID_FORMAPAGAMENTO_CHEQUE        INTEGER,

@@ -13,17 +13,19 @@ void StampRecord(Dataset& dataset, const dtmSistema& sistema, bool stampUser)
     dataset.field(QStringLiteral("DT_ATUALIZACAO")).setDateTime(Clock::instance().now());
 }
 
+bool PostNewMaster(Dataset& master)
+{
+    if (master.state() != Dataset::State::Insert)
+        return true;
+    if (!master.post())
+        return false;
+    return master.edit();
+}
+
 void InstallRecordDefaults(Dataset& dataset, dtmSistema& sistema, RecordDefaults d, QString* lastDocumentNumber)
 {
     if (dataset.master()) {
-        dataset.beforeInsert = [](Dataset& ds) {
-            Dataset* master = ds.master();
-            if (master->state() != Dataset::State::Insert)
-                return true;
-            if (!master->post())
-                return false;
-            return master->edit();
-        };
+        dataset.beforeInsert = [](Dataset& ds) { return PostNewMaster(*ds.master()); };
     }
 
     dataset.afterInsert = [&sistema, d](Dataset& ds) {
@@ -47,7 +49,8 @@ void InstallRecordDefaults(Dataset& dataset, dtmSistema& sistema, RecordDefaults
         }
         if (d.beforePost && !d.beforePost(ds))
             return false;
-        StampRecord(ds, sistema, d.stampUser);
+        if (d.stamped)
+            StampRecord(ds, sistema, d.stampUser);
         return true;
     };
 }

@@ -30,6 +30,7 @@ struct RecordDefaults {
     QString documentDateField;   // set to today (00:00:00) on insert
     QList<std::pair<QString, QVariant>> values; // fixed defaults, in order
     bool stampUser = true;       // false: only DT_ATUALIZACAO is stamped
+    bool stamped = true;         // false: the table keeps no stamps (SIS_ACESSOS)
 
     Dataset::Hook afterInsert;   // the dataset's own rules after the pattern's
     Dataset::Check beforePost;   // runs after the code, before the stamps
@@ -65,6 +66,13 @@ struct RecordDefaults {
 // document number").
 void InstallRecordDefaults(Dataset& dataset, dtmSistema& sistema, RecordDefaults defaults,
                            QString* lastDocumentNumber = nullptr);
+
+// The BeforeInsert step of a detail row: a master row never written is
+// posted and put back into edit. True when the master was already written;
+// false when its post failed (the detail row must not be inserted). For a
+// parent that is not the dataset's master (it lives in a module built later
+// and is reached when the hook runs).
+bool PostNewMaster(Dataset& master);
 
 // The stamps of every post: ID_USUARIO (unless told otherwise) and
 // DT_ATUALIZACAO.

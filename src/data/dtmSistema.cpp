@@ -1,5 +1,7 @@
 #include "dtmSistema.h"
 
+#include "RecordDefaults.h"
+
 #include "app/ProgramExit.h"
 
 #include "platform/settings/InstallationSettingsFile.h"
@@ -30,6 +32,10 @@ dtmSistema::dtmSistema(QObject* parent)
     , tblAcessos(m_connection, QStringLiteral("tblAcessos"))
     , tblGruposAcessos(m_connection, QStringLiteral("tblGruposAcessos"))
     , tblNumeracao(m_connection, QStringLiteral("tblNumeracao"))
+    , tblEmpresa(m_connection, QStringLiteral("tblEmpresa"))
+    , tblRelatorios(m_connection, QStringLiteral("tblRelatorios"))
+    , tblImpressoras(m_connection, QStringLiteral("tblImpressoras"))
+    , tblIdentificacoes(m_connection, QStringLiteral("tblIdentificacoes"))
     , m_errorLog(Paths::ExeDir())
     , m_errorHandler(DatabaseErrorHandler::Environment{
           &m_errorLog, [this] { return logContext(); }, [this] { return m_connection.options().databaseName; },
@@ -45,6 +51,7 @@ dtmSistema::dtmSistema(QObject* parent)
     ProgramVersion = ProgramInfo::ProgramVersion();
     m_connection.setErrorHandler(&m_errorHandler);
     defineDatasets();
+    defineRecordDatasets();
 }
 
 dtmSistema::~dtmSistema() = default;
@@ -74,6 +81,44 @@ void dtmSistema::defineDatasets()
         ds.field(QStringLiteral("DT_ATUALIZACAO")).setDateTime(Clock::instance().now());
         return true;
     };
+}
+
+// The record defaults of the system tables: each new row takes its key from
+// its counter and each post its stamps. Users are the stamp themselves (their
+// ID_USUARIO is their key), so they stamp only the time; access rights keep
+// no stamps at all. The numbering rows keep the rule given above.
+void dtmSistema::defineRecordDatasets()
+{
+    auto define = [](Dataset& ds, const QString& table, const QString& key, const QString& order) {
+        ds.setSql(QStringLiteral("SELECT * FROM %1%2").arg(table, order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order));
+        ds.setUpdateTable(table, {key});
+    };
+    define(tblEmpresa, QStringLiteral("SIS_EMPRESA"), QStringLiteral("ID_EMPRESA"), QString());
+    define(tblRelatorios, QStringLiteral("SIS_RELATORIOS"), QStringLiteral("ID_RELATORIO"), QStringLiteral("CD_RELATORIO"));
+    define(tblImpressoras, QStringLiteral("SIS_IMPRESSORAS"), QStringLiteral("ID_IMPRESSORA"), QStringLiteral("TX_DESCRICAO"));
+    define(tblIdentificacoes, QStringLiteral("QLT_IDENTIFICACOES"), QStringLiteral("ID_IDENTIFICACAO"),
+           QStringLiteral("TX_FORMULARIO"));
+
+    InstallRecordDefaults(tblGrupos, *this, RecordDefaults::keyed(QStringLiteral("ID_GRUPO"), QStringLiteral("SIS_GRUPOS")));
+    RecordDefaults user = RecordDefaults::keyed(QStringLiteral("ID_USUARIO"), QStringLiteral("SIS_USUARIOS"));
+    user.stampUser = false;
+    user.afterInsert = [this](Dataset& ds) {
+        if (tblGrupos.isActive() && !tblGrupos.isEmpty())
+            ds.field(QStringLiteral("ID_GRUPO")).setValue(tblGrupos.value(QStringLiteral("ID_GRUPO")));
+    };
+    InstallRecordDefaults(tblUsuarios, *this, user);
+    RecordDefaults access = RecordDefaults::keyed(QStringLiteral("ID_ACESSO"), QStringLiteral("SIS_ACESSOS"));
+    access.stamped = false;
+    InstallRecordDefaults(tblAcessos, *this, access);
+    // A group's right is keyed by the group (from the master) and the right.
+    InstallRecordDefaults(tblGruposAcessos, *this, RecordDefaults());
+    InstallRecordDefaults(tblEmpresa, *this, RecordDefaults::keyed(QStringLiteral("ID_EMPRESA"), QStringLiteral("SIS_EMPRESA")));
+    InstallRecordDefaults(tblRelatorios, *this,
+                          RecordDefaults::keyed(QStringLiteral("ID_RELATORIO"), QStringLiteral("SIS_RELATORIOS")));
+    InstallRecordDefaults(tblImpressoras, *this,
+                          RecordDefaults::keyed(QStringLiteral("ID_IMPRESSORA"), QStringLiteral("SIS_IMPRESSORAS")));
+    InstallRecordDefaults(tblIdentificacoes, *this,
+                          RecordDefaults::keyed(QStringLiteral("ID_IDENTIFICACAO"), QStringLiteral("SIS_IDENTIFICACAO")));
 }
 
 void dtmSistema::setInstallation(const InstallationSettings& settings)

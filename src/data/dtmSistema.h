@@ -92,6 +92,10 @@ public:
     Dataset tblAcessos;
     Dataset tblGruposAcessos;
     Dataset tblNumeracao;
+    Dataset tblEmpresa;        // SIS_EMPRESA (one row)
+    Dataset tblRelatorios;     // SIS_RELATORIOS by CD_RELATORIO
+    Dataset tblImpressoras;    // SIS_IMPRESSORAS by TX_DESCRICAO
+    Dataset tblIdentificacoes; // QLT_IDENTIFICACOES by TX_FORMULARIO
 
     static const QString VersionMismatchMessage; // with %1 database and %2 program version
     static const QString InstallationUnreadableMessage;
@@ -99,6 +103,7 @@ public:
 private:
     bool checkVersion();
     void defineDatasets();
+    void defineRecordDatasets();
 
     ErrorLog m_errorLog;
     Connection m_connection;

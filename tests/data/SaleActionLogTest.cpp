@@ -1,0 +1,95 @@
+#include "StoreFixture.h"
+
+#include "data/SaleActionLog.h"
+#include "platform/text/FileScrambler.h"
+#include "platform/text/Win1252.h"
+
+#include <QFile>
+
+namespace pdv::test {
+namespace {
+
+class SaleActionLogTest : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        addSalesperson(3, QStringLiteral("JOÃO"));
+        ASSERT_TRUE(store->tblVendedores.open());
+        ASSERT_TRUE(insert(QStringLiteral("STR_VENDAS"), {{"ID_VENDA", 1},
+                                                          {"CD_VENDA", QStringLiteral("00012")},
+                                                          {"CD_NFCE", QStringLiteral("000345")},
+                                                          {"ID_VENDEDOR", 3}}));
+        ASSERT_TRUE(store->tblVendas.open());
+    }
+
+    QByteArray fileBytes()
+    {
+        QFile file(store->SaleActionLogPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The file unscrambled here, independently of the log's own reader.
+    QStringList unscrambledLines()
+    {
+        const QString text = Win1252::decode(FileScrambler(sistema->installation().scrambler).unscramble(fileBytes()));
+        QStringList lines = text.split(QStringLiteral("\r\n"));
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+};
+
+TEST_F(SaleActionLogTest, AMissingLogStartsEmptyAndEveryLineSurvivesTheScrambler)
+{
+    ASSERT_FALSE(QFile::exists(store->SaleActionLogPath()));
+    ASSERT_TRUE(store->LogSaleAction(QStringLiteral("Lancou")));
+    clock.advanceSeconds(75);
+    ASSERT_TRUE(store->LogSaleAction(QStringLiteral("Emitiu balcao")));
+
+    EXPECT_EQ(store->SaleActionLogPath(), programFolder.path() + QStringLiteral("/sys86.dll"));
+    EXPECT_EQ(unscrambledLines(),
+              (QStringList{QStringLiteral("[2026-12-15 10:30:00] Venda: 00012; NFCe: 000345; Vendendor:JOÃO; Ação:Lancou"),
+                           QStringLiteral("[2026-12-15 10:31:15] Venda: 00012; NFCe: 000345; Vendendor:JOÃO; Ação:Emitiu balcao")}));
+    // Never in the clear on disk.
+    EXPECT_FALSE(fileBytes().contains("Venda:"));
+}
+
+TEST_F(SaleActionLogTest, LinesWrittenBeforeAreKept)
+{
+    const QByteArray earlier = "[2026-12-14 18:00:00] Venda: 00011; NFCe: ; Vendendor:; A\xe7\xe3o:Cancelou\r\n";
+    QFile file(store->SaleActionLogPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(FileScrambler(sistema->installation().scrambler).scramble(earlier));
+    file.close();
+
+    ASSERT_TRUE(store->LogSaleAction(QStringLiteral("Imprimiu")));
+    const QStringList lines = unscrambledLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("[2026-12-14 18:00:00] Venda: 00011; NFCe: ; Vendendor:; Ação:Cancelou"));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("Ação:Imprimiu")));
+}
+
+TEST_F(SaleActionLogTest, ASalespersonNotFoundLeavesTheNameEmpty)
+{
+    ASSERT_TRUE(sql(QStringLiteral("UPDATE STR_VENDAS SET ID_VENDEDOR = 9")));
+    ASSERT_TRUE(store->tblVendas.refresh());
+    ASSERT_TRUE(store->LogSaleAction(QStringLiteral("Cancelou")));
+    EXPECT_EQ(unscrambledLines(),
+              QStringList{QStringLiteral("[2026-12-15 10:30:00] Venda: 00012; NFCe: 000345; Vendendor:; Ação:Cancelou")});
+}
+
+TEST_F(SaleActionLogTest, ALogThatCannotBeWrittenIsReportedToTheCaller)
+{
+    // The program folder lies under a plain file: nothing can be created in it.
+    QFile blocker(programFolder.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Paths::SetExeDir(blocker.fileName() + QStringLiteral("/pdv/"));
+    const FileStatus status = store->LogSaleAction(QStringLiteral("Imprimiu"));
+    EXPECT_FALSE(status);
+    EXPECT_TRUE(status.message().contains(QStringLiteral("blocker"))) << status.message().toStdString();
+}
+
+} // namespace
+} // namespace pdv::test
