@@ -10,9 +10,18 @@ packages=(
   firebird-dev libfbclient2
   # embedded engine, isql-fb, and the server for several-counter tests
   firebird3.0-server-core firebird3.0-utils firebird3.0-server
+  # fiscal component: XML, signature, schema validation, HTTPS, QR code
+  libxml2-dev libxmlsec1-dev libxmlsec1-openssl libssl-dev
+  libcurl4-openssl-dev libqrencode-dev
+  # reports: bar codes
+  libzint-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
+  # test peers: local tax-authority server, independent XML checks, mail
+  # servers, PDF text, a display for window screenshots
+  libcpp-httplib-dev xmlsec1 libxml2-utils python3-aiosmtpd dovecot-pop3d
+  poppler-utils xvfb
 )
 
 missing=()
