@@ -1,5 +1,7 @@
 #include "SaleMessageLines.h"
 
+#include "CurrentValue.h"
+
 #include "platform/db/Dataset.h"
 #include "platform/text/Currency.h"
 #include "platform/text/FormatFloat.h"
@@ -12,7 +14,7 @@ const QString kPicture = QStringLiteral("#0.00");
 
 bool isSet(const Dataset& ds, const char* field)
 {
-    return ds.field(QString::fromLatin1(field)).asString() == QLatin1String("S");
+    return CurrentText(ds, QString::fromLatin1(field)) == QLatin1String("S");
 }
 
 bool needsQuotes(const QString& line)
@@ -29,11 +31,11 @@ bool needsQuotes(const QString& line)
 QStringList SaleMessageLines::Build(const Dataset& configuration, const Dataset& sale)
 {
     QStringList lines;
-    lines << configuration.field(QStringLiteral("TX_NFE_MENSAGEM_1")).asString();
-    lines << configuration.field(QStringLiteral("TX_NFE_MENSAGEM_2")).asString();
+    lines << CurrentText(configuration, QStringLiteral("TX_NFE_MENSAGEM_1"));
+    lines << CurrentText(configuration, QStringLiteral("TX_NFE_MENSAGEM_2"));
 
     if (isSet(configuration, "TP_NFE_TRIBUTOS")) {
-        const double rate = configuration.field(QStringLiteral("NR_NFE_TRIBUTOS")).asFloat();
+        const double rate = CurrentValue(configuration, QStringLiteral("NR_NFE_TRIBUTOS")).toDouble();
         const Currency amount = sale.field(QStringLiteral("VL_TOTAL")).asCurrency() * rate / 100.0;
         lines << QStringLiteral("Val Aprox dos Tributos R$") + FormatFloat(kPicture, amount) + QStringLiteral(" (")
                      + FormatFloat(kPicture, rate) + QStringLiteral("%) - Fonte: IBPT ") + QChar(CR);

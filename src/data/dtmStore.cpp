@@ -1,5 +1,7 @@
 #include "dtmStore.h"
 
+#include "CurrentValue.h"
+
 #include "RecordDefaults.h"
 #include "SaleActionLog.h"
 #include "SaleMessageLines.h"
@@ -88,9 +90,11 @@ void showOrderState(Dataset& ds)
     ds.field(QStringLiteral("TX_SITUACAO")).setString(orderStateText(ds.field(QStringLiteral("TP_SITUACAO")).asString()));
 }
 
+// Copies read lists that a window may not have opened yet: a closed list
+// gives an empty copy.
 void copy(Dataset& to, const QString& field, const Dataset& from, const QString& fromField)
 {
-    to.field(field).setValue(from.value(fromField));
+    to.field(field).setValue(CurrentValue(from, fromField));
 }
 
 void copy(Dataset& to, const QString& field, const Dataset& from)
@@ -100,7 +104,7 @@ void copy(Dataset& to, const QString& field, const Dataset& from)
 
 bool isYes(const Dataset& ds, const QString& field, const char* value = "S")
 {
-    return ds.field(field).asString() == QLatin1String(value);
+    return CurrentText(ds, field) == QLatin1String(value);
 }
 
 } // namespace
@@ -199,6 +203,10 @@ void dtmStore::defineDatasets()
            detailSql(QStringLiteral("STR_PRODUTOS_APLICACOES"), QStringLiteral("ID_PRODUTO"), QStringLiteral("TX_DESCRICAO")),
            QStringLiteral("STR_PRODUTOS_APLICACOES"), QStringLiteral("ID_APLICACAO"));
     tblProdutosAplicacoes.setMaster(&tblProdutos, {QStringLiteral("ID_PRODUTO")});
+    // Every scan moves the product list: its details follow it only once a
+    // window has opened them, so a scan reads nothing but the list.
+    for (Dataset* detail : {&tblProdutosEstoques, &tblProdutosLotes, &tblProdutosSeries, &tblProdutosAplicacoes})
+        detail->setOpensWithMaster(false);
     define(tblProdutosLista, QStringLiteral("SELECT ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO FROM STR_PRODUTOS"),
            QStringLiteral("STR_PRODUTOS"), QStringLiteral("ID_PRODUTO"));
 
@@ -557,7 +565,7 @@ void dtmStore::newSale(Dataset& sale)
     const Dataset& configuration = tblConfiguracao;
     copy(sale, QStringLiteral("ID_ESTOQUE"), configuration, QStringLiteral("ID_ESTOQUE_VENDA"));
     copy(sale, QStringLiteral("PR_ICMS_CREDITO"), configuration);
-    const QString table = configuration.field(QStringLiteral("TP_TABELA")).asString();
+    const QString table = CurrentText(configuration, QStringLiteral("TP_TABELA"));
     sale.field(QStringLiteral("TP_TABELA")).setString(table.isEmpty() ? QStringLiteral("A") : table);
     copy(sale, QStringLiteral("ID_COMISSAO"), configuration);
     copy(sale, QStringLiteral("ID_CONTA_CREDITO"), configuration);
@@ -587,7 +595,7 @@ bool dtmStore::postSale(Dataset& sale)
     sale.field(QStringLiteral("TX_PEDIDOS")).setString(orders);
 
     if (sale.field(QStringLiteral("CD_VENDA")).asString().isEmpty()) {
-        const QVariant series = tblSeries.value(QStringLiteral("ID_SERIE"));
+        const QVariant series = CurrentValue(tblSeries, QStringLiteral("ID_SERIE"));
         const QString numbering = QStringLiteral("STR_VENDAS_") + FormatFloat(QStringLiteral("000"), series.toDouble());
         LastDocumentNumber = m_sistema.NextDocumentNumber(numbering);
         if (!LastDocumentNumber.isEmpty())
@@ -608,7 +616,7 @@ void dtmStore::newSaleItem(Dataset& item)
     // stays (the NFC-e checks expect the product's three-digit code).
     if (isYes(configuration, QStringLiteral("TP_NFE_CRT"), "3") && isYes(tblCfop, QStringLiteral("TP_EXPORTACAO")))
         item.field(QStringLiteral("CD_CST")).setString(QStringLiteral("041"));
-    const QString productCst = product.field(QStringLiteral("CD_CST")).asString();
+    const QString productCst = CurrentText(product, QStringLiteral("CD_CST"));
     if (productCst.size() == 3) {
         item.field(QStringLiteral("CD_ORIGEM")).setString(productCst.left(1));
         item.field(QStringLiteral("CD_CST")).setString(productCst.mid(1, 2));
@@ -708,13 +716,13 @@ QString dtmStore::SaleActionLogPath()
 
 FileStatus dtmStore::LogSaleAction(const QString& action)
 {
-    const QVariant salesperson = tblVendas.value(QStringLiteral("ID_VENDEDOR"));
+    const QVariant salesperson = CurrentValue(tblVendas, QStringLiteral("ID_VENDEDOR"));
     const QString name = salesperson.isNull()
                              ? QString()
                              : tblVendedores.lookup(QStringLiteral("ID_VENDEDOR"), {salesperson}, QStringLiteral("TX_NOME")).toString();
     const QString line = SaleActionLog::FormatLine(Clock::instance().now(),
-                                                   tblVendas.field(QStringLiteral("CD_VENDA")).asString(),
-                                                   tblVendas.field(QStringLiteral("CD_NFCE")).asString(), name, action);
+                                                   CurrentText(tblVendas, QStringLiteral("CD_VENDA")),
+                                                   CurrentText(tblVendas, QStringLiteral("CD_NFCE")), name, action);
     return SaleActionLog(SaleActionLogPath(), m_sistema.installation().scrambler).append(line);
 }
 

@@ -31,6 +31,13 @@ class dtmSistema;
 //   the customer's account;
 // - a product-stock row without a stock is dropped at post.
 //
+// The rules copy from the current rows of other lists (configuration, point
+// of sale, series, manufacturers, product types, products, CFOP); a list no
+// window has opened gives empty values. Sale, order and counted items carry
+// their product's CD_PRODUTO and TX_DESCRICAO (as TX_PRODUTO, read-only)
+// joined in their select; a new or posted item takes them from the product
+// list, so they show before the items are read again.
+//
 // Datasets of the other modules (customers, payment methods and terms,
 // chart of accounts, cost centres) are reached through `modules`; the
 // finance module is created before this one, so the looked-up texts that
@@ -40,6 +47,8 @@ class dtmStore : public QObject {
     Q_OBJECT
 
 public:
+    // `modules.sistema` must exist; `modules.controller` should (without it
+    // the finance texts stay empty and receivables take no customer account).
     explicit dtmStore(DataModules& modules, QObject* parent = nullptr);
     ~dtmStore() override;
 

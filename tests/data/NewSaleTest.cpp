@@ -152,6 +152,33 @@ TEST_F(NewSaleTest, AllMessageLinesComeInTheirOrder)
     EXPECT_EQ(text("TL_MENSAGEM"), SaleMessageLines::CommaText(lines));
 }
 
+TEST_F(NewSaleTest, ListsNoWindowOpenedGiveEmptyCopies)
+{
+    // Only the series and the sale are open: the configuration, point of
+    // sale, manufacturers, products and CFOP lists are closed. Reading a
+    // field of a closed list would be logged (and fail this test).
+    ASSERT_TRUE(store->tblSeries.open());
+    ASSERT_TRUE(sales().open());
+    ASSERT_TRUE(sales().append());
+    EXPECT_TRUE(valueOf("ID_ESTOQUE").isNull());
+    EXPECT_EQ(text("TP_TABELA"), QStringLiteral("A"));
+    EXPECT_EQ(text("TL_MENSAGEM"), QStringLiteral(","));
+    EXPECT_TRUE(valueOf("TP_VENDA").isNull());
+
+    Dataset& items = store->tblVendasProdutos;
+    ASSERT_TRUE(items.append());
+    EXPECT_TRUE(items.value(QStringLiteral("ID_PRODUTO")).isNull());
+    EXPECT_TRUE(items.value(QStringLiteral("CD_CST")).isNull());
+    ASSERT_TRUE(items.field(QStringLiteral("NR_QUANTIDADE")).setFloat(2));
+    ASSERT_TRUE(items.post());
+    EXPECT_EQ(items.field(QStringLiteral("TP_PRODUTO")).asString(), QStringLiteral("V"));
+    ASSERT_TRUE(store->tblVendasRecebimentos.append());
+    EXPECT_TRUE(store->tblVendasRecebimentos.value(QStringLiteral("ID_CONTA_CREDITO")).isNull());
+    store->tblVendasRecebimentos.cancel();
+    ASSERT_TRUE(sales().post());
+    EXPECT_EQ(text("CD_VENDA"), QStringLiteral("00001"));
+}
+
 TEST(SaleMessageLinesCommaText, QuotesOnlyLinesThatNeedIt)
 {
     struct Case {

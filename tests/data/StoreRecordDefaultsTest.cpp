@@ -203,6 +203,8 @@ TEST_F(StoreRecordDefaultsTest, NewRowsTakeTheCurrentTypeAndLot)
     EXPECT_EQ(store->tblProdutos.value(QStringLiteral("ID_TIPO")), store->tblTipos.value(QStringLiteral("ID_TIPO")));
     ASSERT_TRUE(store->tblProdutos.post());
 
+    // The product's details follow it once a window opens them.
+    ASSERT_TRUE(store->tblProdutosLotes.open());
     ASSERT_TRUE(store->tblProdutosLotes.append());
     ASSERT_TRUE(store->tblProdutosLotes.post());
     ASSERT_TRUE(store->tblProdutosSeries.open());
@@ -220,6 +222,7 @@ TEST_F(StoreRecordDefaultsTest, AProductStockWithoutAStockIsDroppedSilently)
     ASSERT_TRUE(store->tblProdutos.open());
     chooseProduct(product);
     Dataset& stocks = store->tblProdutosEstoques;
+    ASSERT_TRUE(stocks.open());
 
     ASSERT_TRUE(stocks.append());
     EXPECT_FALSE(stocks.post());

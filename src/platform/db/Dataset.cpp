@@ -517,6 +517,8 @@ void Dataset::refreshDetails(bool force)
         return;
     m_detailsRow = row;
     for (Dataset* d : m_details) {
+        if (!d->isActive() && !d->m_opensWithMaster)
+            continue;
         if (d->m_state == State::Edit || d->m_state == State::Insert)
             d->cancel();
         d->open();

@@ -71,8 +71,13 @@ public:
     // Master-detail: this dataset shows the rows whose `detailFields` equal
     // the master's current `masterFields`. The select names them as
     // parameters (":ID_VENDA"); it is reopened whenever the master moves,
-    // and a new row takes the master's values.
+    // it closes with its master, and a new row takes the master's values.
     void setMaster(Dataset* master, const QStringList& masterFields, const QStringList& detailFields = {});
+    // Off: a closed detail stays closed when its master moves, and only an
+    // open one follows. For details that are rarely shown over a master that
+    // moves often (the stocks and lots of the product list, which a bar-code
+    // scan moves).
+    void setOpensWithMaster(bool on) { m_opensWithMaster = on; }
     Dataset* master() const { return m_master; }
 
     void addCalculatedField(const QString& name, ColumnInfo::Kind kind, int size = 0);
@@ -198,6 +203,7 @@ private:
     QStringList m_masterFields;
     QStringList m_detailFields;
     std::vector<Dataset*> m_details;
+    bool m_opensWithMaster = true;
 
     struct ExtraField {
         QString name;

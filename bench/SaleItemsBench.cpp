@@ -1,0 +1,350 @@
+// Ringing up a sale: 1 000 items appended and posted through the store data
+// module's hooks (key from NextKey, copies from the product and the
+// configuration, tax amounts, kind and stamps, each post committed alone),
+// on a sale with the point of sale's product list open and each product
+// found by its code first, as a scan finds it.
+//
+// The reference is the same 1 000 rows written by plain parameterised
+// INSERTs through Connection::execute on the same engine and database, each
+// committed on its own: the cost of the writes alone. The program prints
+// both and their ratio at the end.
+
+#include "BenchSupport.h"
+
+#include "data/DataModules.h"
+#include "data/DatabaseSchema.h"
+#include "data/dtmController.h"
+#include "data/dtmSistema.h"
+#include "data/dtmStore.h"
+#include "platform/db/Connection.h"
+#include "platform/settings/Paths.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace pdv::bench {
+namespace {
+
+constexpr int kItems = 1000;
+constexpr int kProducts = 2000;
+// Keys of the reference rows, far above those the hooks take.
+constexpr int kPlainKeyBase = 100000000;
+
+// No message may appear while measuring: the first one is kept and stops
+// the benchmark; every question is answered with its last button.
+class FailingDialogs final : public Dialogs {
+public:
+    void message(const QString& text, Kind) override { record(text); }
+    Answer question(const QString& text, const QList<Answer>& buttons, Kind) override
+    {
+        record(text);
+        return buttons.isEmpty() ? Answer::Cancel : buttons.last();
+    }
+    std::optional<QString> input(const QString&, const QString& prompt, const QString&, bool) override
+    {
+        record(prompt);
+        return std::nullopt;
+    }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString folder(const QString&, const QString&) override { return {}; }
+
+    QString first;
+
+private:
+    void record(const QString& text)
+    {
+        note(text);
+        if (first.isEmpty())
+            first = text;
+    }
+};
+
+// One written item row: its columns and values, as the hooks left it.
+struct Row {
+    QString insert;
+    QVariantList values;
+    int keyColumn = -1;
+};
+
+// Wall-clock and processor time (of the whole process, the embedded
+// engine's threads included) of every measured iteration. The machines are
+// shared and their disks busy, so the processor time is the steadier figure.
+struct Measure {
+    double seconds = 0;
+    double cpuSeconds = 0;
+    int runs = 0;
+
+    double msPerRun() const { return seconds / runs * 1000.0; }
+    double cpuMsPerRun() const { return cpuSeconds / runs * 1000.0; }
+};
+
+struct Timings {
+    Measure hooks;
+    Measure plain;
+};
+
+Timings& timings()
+{
+    static Timings t;
+    return t;
+}
+
+// A fresh shop database for every run, with the store module started on it
+// and opened as the main window opens it: configuration, point of sale,
+// series, salespeople, the product list and the sale datasets.
+class SaleItemsDatabase {
+public:
+    static SaleItemsDatabase& instance()
+    {
+        static SaleItemsDatabase database;
+        return database;
+    }
+
+    bool ready() const { return m_error.isEmpty() && m_dialogs.first.isEmpty(); }
+    QString error() const { return m_error.isEmpty() ? m_dialogs.first : m_error; }
+    dtmStore& store() { return *m_store; }
+    Connection& connection() { return m_sistema->connection(); }
+    const QStringList& scans() const { return m_scans; }
+    const std::vector<Row>& rows() const { return m_rows; }
+
+    // One sale of kItems items through the hooks; false at the first refusal.
+    bool ringUpSale()
+    {
+        Dataset& sales = m_store->tblVendas;
+        Dataset& items = m_store->tblVendasProdutos;
+        Dataset& products = m_store->tblProdutos;
+        if (!sales.append() || !sales.field(QStringLiteral("ID_VENDEDOR")).setInteger(1))
+            return false;
+        for (const QString& code : m_scans) {
+            if (!products.locate(QStringLiteral("CD_PRODUTO"), code) || !items.append())
+                return false;
+            const double price = products.field(QStringLiteral("VL_VENDA_A")).asFloat();
+            const bool set = items.field(QStringLiteral("TX_UNIDADE")).setString(QStringLiteral("UN"))
+                             && items.field(QStringLiteral("NR_QUANTIDADE")).setFloat(1)
+                             && items.field(QStringLiteral("VL_UNITARIO")).setFloat(price)
+                             && items.field(QStringLiteral("VL_SUBTOTAL")).setFloat(price)
+                             && items.field(QStringLiteral("VL_TOTAL")).setFloat(price)
+                             && items.field(QStringLiteral("VL_ICMS_BC")).setFloat(price)
+                             && items.field(QStringLiteral("PR_ICMS")).setFloat(18);
+            if (!set || !items.post())
+                return false;
+        }
+        return sales.post() && m_dialogs.first.isEmpty();
+    }
+
+    // The kItems rows as plain INSERTs of the same values, each committed on
+    // its own; keys from `firstKey` on.
+    bool insertPlainRows(int firstKey)
+    {
+        int key = firstKey;
+        for (const Row& row : m_rows) {
+            QVariantList values = row.values;
+            values[row.keyColumn] = key++;
+            if (!m_sistema->connection().execute(row.insert, values))
+                return false;
+        }
+        return true;
+    }
+
+    int nextPlainKey = kPlainKeyBase;
+
+private:
+    SaleItemsDatabase()
+    {
+        Dialogs::setInstance(&m_dialogs);
+        const QString folder = dataFolder();
+        // The error log and the sale action log go beside the database.
+        Paths::SetExeDir(folder + QLatin1Char('/'));
+        QFile::remove(dtmStore::SaleActionLogPath());
+        const QString path = folder + QStringLiteral("/sale-items.fdb");
+        QFile::remove(path);
+        if (!create(path))
+            return;
+        m_sistema = std::make_unique<dtmSistema>();
+        if (!m_sistema->Start(path, false)) {
+            m_error = QStringLiteral("cannot start on ") + path;
+            return;
+        }
+        m_sistema->ModuleName = QStringLiteral("PDV");
+        m_sistema->CurrentUserId = 1;
+        if (!addShop())
+            return;
+        m_modules.sistema = m_sistema.get();
+        m_controller = std::make_unique<dtmController>(m_modules);
+        m_store = std::make_unique<dtmStore>(m_modules);
+        dtmStore& s = *m_store;
+        if (!s.Start() || !s.tblConfiguracao.open() || !s.tblPontosVenda.open() || !s.tblVendedores.open()
+            || !s.tblCfop.open() || !s.OpenProductList(false) || !s.OpenSaleDatasets()) {
+            m_error = QStringLiteral("cannot open the store datasets: ") + connection().lastError().text();
+            return;
+        }
+        for (int i = 0; i < kItems; ++i)
+            m_scans << productCode((i * 7919) % kProducts);
+        // A first sale, not measured: warms the engine and gives the rows
+        // the reference writes.
+        if (!ringUpSale() || !captureRows(s.tblVendas.field(QStringLiteral("ID_VENDA")).asInteger()))
+            m_error = QStringLiteral("the first sale failed: ") + error();
+    }
+
+    ~SaleItemsDatabase()
+    {
+        m_store.reset();
+        m_controller.reset();
+        m_sistema.reset();
+        Dialogs::setInstance(nullptr);
+    }
+
+    static QString productCode(int index) { return QString::number(index + 1).rightJustified(6, QLatin1Char('0')); }
+
+    bool create(const QString& path)
+    {
+        ConnectionOptions options;
+        options.databaseName = path;
+        Connection c(options);
+        if (!c.create() || !DatabaseSchema::createShopTables(c)) {
+            m_error = QStringLiteral("cannot create ") + path + QStringLiteral(": ") + c.lastError().text();
+            return false;
+        }
+        return true;
+    }
+
+    // Configuration, point of sale, salesperson and products, in one
+    // transaction.
+    bool addShop()
+    {
+        Connection& c = connection();
+        bool ok = c.beginTransaction()
+                  && c.execute(QStringLiteral("INSERT INTO STR_CONFIGURACAO (ID_CONFIGURACAO, ID_ESTOQUE_VENDA, TP_TABELA, "
+                                              "CD_IPI, CD_PIS, CD_COFINS, TP_NFE_TRIBUTOS, NR_NFE_TRIBUTOS) "
+                                              "VALUES (1, 1, 'A', '99', '49', '49', 'S', 12.5)"))
+                  && c.execute(QStringLiteral("INSERT INTO STR_PONTOSVENDA (ID_PONTOVENDA, TX_NOME, ID_ESTOQUE, "
+                                              "TP_VENDA_INICIO, ID_CONTA_CREDITO) VALUES (1, 'CAIXA 1', 1, 'B', 1)"))
+                  && c.execute(QStringLiteral("INSERT INTO STR_VENDEDORES (ID_VENDEDOR, TX_NOME, TP_SITUACAO) "
+                                              "VALUES (1, 'VENDEDOR', 'A')"))
+                  && c.execute(QStringLiteral("INSERT INTO STR_CFOP (ID_CFOP, CD_CFOP, TP_NF) VALUES (1, '5.102', 'S')"));
+        for (int i = 0; ok && i < kProducts; ++i) {
+            ok = c.execute(QStringLiteral("INSERT INTO STR_PRODUTOS (ID_PRODUTO, CD_PRODUTO, CD_EAN, TX_DESCRICAO, "
+                                          "TP_SITUACAO, VL_VENDA_A, CD_CLASSIFICACAO_FISCAL, CD_SITUACAO_TRIBUTARIA, "
+                                          "CD_CST, CD_CSOSN, TX_UNIDADE_ESTOQUE) "
+                                          "VALUES (?, ?, ?, ?, 'A', ?, '10063021', '000', '000', '102', 'UN')"),
+                           {i + 1, productCode(i), QStringLiteral("789%1").arg(i + 1, 10, 10, QLatin1Char('0')),
+                            QStringLiteral("PRODUTO %1").arg(i + 1), 1.0 + (i % 50) * 0.37});
+        }
+        if (ok && c.commit())
+            return true;
+        c.rollback();
+        m_error = QStringLiteral("cannot add the shop rows: ") + c.lastError().text();
+        return false;
+    }
+
+    bool captureRows(int sale)
+    {
+        const auto result = connection().select(
+            QStringLiteral("SELECT * FROM STR_VENDAS_PRODUTOS WHERE ID_VENDA = ? ORDER BY ID_ITEM"), {sale});
+        if (!result || result->rows.size() != kItems)
+            return false;
+        for (const QVariantList& values : result->rows) {
+            Row row;
+            QStringList names;
+            QStringList marks;
+            for (int i = 0; i < result->columns.size(); ++i) {
+                if (values.at(i).isNull())
+                    continue;
+                if (result->columns.at(i).name == QLatin1String("ID_ITEM"))
+                    row.keyColumn = static_cast<int>(row.values.size());
+                names << result->columns.at(i).name;
+                marks << QStringLiteral("?");
+                row.values << values.at(i);
+            }
+            row.insert = QStringLiteral("INSERT INTO STR_VENDAS_PRODUTOS (%1) VALUES (%2)")
+                             .arg(names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+            m_rows.push_back(std::move(row));
+        }
+        return true;
+    }
+
+    FailingDialogs m_dialogs;
+    std::unique_ptr<dtmSistema> m_sistema;
+    DataModules m_modules;
+    std::unique_ptr<dtmController> m_controller;
+    std::unique_ptr<dtmStore> m_store;
+    QStringList m_scans;
+    std::vector<Row> m_rows;
+    QString m_error;
+};
+
+// Runs `step` once, adding its times to `measure`.
+template <typename Step>
+bool measured(Measure& measure, Step step)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
+    const bool ok = step();
+    measure.cpuSeconds += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    measure.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++measure.runs;
+    return ok;
+}
+
+// One iteration: a sale of 1 000 scanned items through the store module.
+void BM_SaleItemsThroughStoreHooks(benchmark::State& state)
+{
+    SaleItemsDatabase& database = SaleItemsDatabase::instance();
+    if (!database.ready()) {
+        state.SkipWithError(qPrintable(database.error()));
+        return;
+    }
+    for (auto _ : state) {
+        const bool ok = measured(timings().hooks, [&] { return database.ringUpSale(); });
+        if (!ok) {
+            state.SkipWithError(qPrintable(QStringLiteral("a sale item was refused: ") + database.error()));
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_SaleItemsThroughStoreHooks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// One iteration: the same 1 000 rows as plain INSERTs, each committed alone.
+void BM_PlainItemInserts(benchmark::State& state)
+{
+    SaleItemsDatabase& database = SaleItemsDatabase::instance();
+    if (!database.ready()) {
+        state.SkipWithError(qPrintable(database.error()));
+        return;
+    }
+    for (auto _ : state) {
+        const bool ok = measured(timings().plain, [&] { return database.insertPlainRows(database.nextPlainKey); });
+        database.nextPlainKey += kItems;
+        if (!ok) {
+            state.SkipWithError("a plain INSERT failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_PlainItemInserts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+} // namespace pdv::bench
+
+int main(int argc, char** argv)
+{
+    using namespace pdv::bench;
+    const int status = runBenchmarks(argc, argv);
+    const Timings& t = timings();
+    if (t.hooks.runs > 0 && t.plain.runs > 0) {
+        std::printf("\n%d items, mean of the measured runs    wall ms   cpu ms\n", kItems);
+        std::printf("through the store hooks               %8.0f %8.0f\n", t.hooks.msPerRun(), t.hooks.cpuMsPerRun());
+        std::printf("plain parameterised INSERTs           %8.0f %8.0f\n", t.plain.msPerRun(), t.plain.cpuMsPerRun());
+        std::printf("ratio hooks / plain                   %8.2f %8.2f\n", t.hooks.msPerRun() / t.plain.msPerRun(),
+                    t.hooks.cpuMsPerRun() / t.plain.cpuMsPerRun());
+    }
+    return status;
+}
