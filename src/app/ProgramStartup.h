@@ -1,0 +1,90 @@
+#pragma once
+
+#include "data/DataModules.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace pdv {
+
+class dtmSistema;
+class dtmCustomer;
+class dtmController;
+class dtmStore;
+class dtmService;
+class dtmHuman;
+class frmPDV;
+
+// The start of the point-of-sale program, in this order:
+//   1. unless the first argument is "CONSULTA" (any case), a copy already
+//      running for this user is found and the user asked "O PDV já está
+//      aberto, deseja abrir novamente?"; No brings that copy's window to
+//      the front and ends this one, before anything is created;
+//   2. the application title "PDV";
+//   3. the online services module;
+//   4. the system data module: settings, database, checks, seeding (it
+//      may end the program with its message);
+//   5. the postal-code module;
+//   6. the main window: with "CONSULTA" or "CADASTRO" the customer window,
+//      which this version does not have yet (a message, then the end);
+//      otherwise frmPDV;
+//   7. the splash window, shown at once;
+//   8. the customer, finance, store, service and human-resources data
+//      modules, then the NFC-e window;
+//   9. the splash window goes away;
+//  10. the main window is shown: its first showing starts the login.
+// Everything created lives as long as this object, which the program keeps
+// until its event loop ends; the main window goes first, then the modules
+// in the reverse order of their creation.
+class ProgramStartup {
+public:
+    enum class Outcome {
+        RunEventLoop, // the main window is shown: run the event loop
+        End,          // end the program now (the reason has been shown)
+    };
+
+    struct Options {
+        // The window class a running copy is known by; tests use a name of
+        // their own so as not to meet a point of sale running on the machine.
+        QString windowClass;
+    };
+
+    // `arguments` as QCoreApplication::arguments() gives them, the program
+    // first.
+    explicit ProgramStartup(QStringList arguments);
+    ProgramStartup(QStringList arguments, Options options);
+    ~ProgramStartup();
+
+    Outcome run();
+
+    dtmSistema* sistema() const { return m_sistema.get(); }
+    const DataModules& modules() const { return m_modules; }
+    frmPDV* mainWindow() const { return m_mainWindow.get(); }
+
+    static const QString AlreadyRunningQuestion;
+    static const QString CustomerWindowUnavailableMessage;
+
+private:
+    enum class Mode { PointOfSale, CustomerQuery, CustomerRegistration };
+
+    bool confirmSecondCopy() const;
+    void createOnlineServicesModule();
+    void createPostalCodeModule();
+    bool createDataModules();
+    void createNfceWindow();
+
+    QStringList m_arguments;
+    Options m_options;
+    Mode m_mode = Mode::PointOfSale;
+    DataModules m_modules;
+    std::unique_ptr<dtmSistema> m_sistema;
+    std::unique_ptr<dtmCustomer> m_customer;
+    std::unique_ptr<dtmController> m_controller;
+    std::unique_ptr<dtmStore> m_store;
+    std::unique_ptr<dtmService> m_service;
+    std::unique_ptr<dtmHuman> m_human;
+    std::unique_ptr<frmPDV> m_mainWindow;
+};
+
+} // namespace pdv

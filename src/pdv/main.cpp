@@ -1,0 +1,11 @@
+#include "app/PdvApplication.h"
+#include "app/ProgramStartup.h"
+
+int main(int argc, char** argv)
+{
+    pdv::PdvApplication application(argc, argv);
+    pdv::ProgramStartup startup(application.arguments());
+    if (startup.run() != pdv::ProgramStartup::Outcome::RunEventLoop)
+        return 0;
+    return application.exec();
+}
