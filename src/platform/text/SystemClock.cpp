@@ -21,7 +21,7 @@ QDateTime SystemClock::now() const
 
 bool SystemClock::setLocalClock(const QDateTime& value)
 {
-    // The fields are what the caller means, whatever time spec the value
+    // The fields are what the caller means, whatever Qt::TimeSpec the value
     // carries: read them as local wall-clock time.
     const QDateTime local(value.date(), value.time(), Qt::LocalTime);
     if (!local.isValid()) {
