@@ -1,5 +1,7 @@
 #include "ShopDatabase.h"
 
+#include "platform/text/Clock.h"
+
 #include "SetupLog.h"
 
 #include "data/DatabaseSchema.h"
@@ -149,7 +151,12 @@ SetupStatus ShopDatabase::loadDemoWhenNoPointOfSale(bool& loaded)
     qCInfo(lcSetup) << "loading the demo shop";
     // All or nothing: a half-loaded demo would have a point of sale, so a
     // later run would never finish it.
-    if (m_connection.beginTransaction() && DatabaseSchema::loadDemoShop(m_connection) && m_connection.commit()) {
+    // The demo's cash day is the day it is installed, so that a newcomer
+    // finds the register open and can ring up a sale at once.
+    if (m_connection.beginTransaction() && DatabaseSchema::loadDemoShop(m_connection)
+        && m_connection.execute(QStringLiteral("UPDATE STR_PONTOSVENDA SET DT_CAIXA = ? WHERE DT_CAIXA IS NULL"),
+                                {Clock::instance().today().startOfDay()})
+        && m_connection.commit()) {
         loaded = true;
         return SetupStatus::success();
     }
