@@ -86,7 +86,7 @@ TEST_F(PdvSetupTest, TheDemoInstallationCreatesSeedsAndConfiguresTheShop)
         EXPECT_EQ(sandbox.count(QLatin1String(s.fromWhere)), s.rows) << s.fromWhere;
     EXPECT_GE(sandbox.count(QStringLiteral("STR_PRODUTOS")), 60);
     // The register is open on the day of the installation.
-    EXPECT_EQ(sandbox.count(QStringLiteral("STR_PONTOSVENDA WHERE CAST(DT_CAIXA AS DATE) = CURRENT_DATE")), 1);
+    EXPECT_EQ(sandbox.count(QStringLiteral("STR_PONTOSVENDA WHERE DT_CAIXA = 'TODAY'")), 1);
     EXPECT_GE(sandbox.count(QStringLiteral("STR_PRODUTOS WHERE CHAR_LENGTH(CD_EAN) = 13")), 50);
 
     // The generated secrets: printed once, stored owner-only, never logged.
