@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace pdv {
+
+// The rows a report reads: a count and a value by row and field name, read
+// in any order and without moving any cursor. DatasetReportSource gives a
+// Dataset's rows; ReportMemoryTable holds rows of its own.
+class ReportDataSource {
+public:
+    virtual ~ReportDataSource() = default;
+
+    virtual int rowCount() const = 0;
+    // The value of `field` in row `row` (0-based); null outside the rows or
+    // for a field the source does not have.
+    virtual QVariant value(int row, const QString& field) const = 0;
+};
+
+} // namespace pdv

@@ -1,0 +1,217 @@
+#include "ReportEngine.h"
+
+#include "ReportBarcode.h"
+
+#include "platform/text/Clock.h"
+
+namespace pdv {
+
+namespace {
+
+QStringList groupFields(const ReportLayout& layout)
+{
+    QStringList fields;
+    for (const ReportGroup& group : layout.groups)
+        fields.append(group.field);
+    return fields;
+}
+
+// Fits an image into `box` keeping its aspect, centred.
+QRectF fitted(const QRectF& box, const QSize& imageSize)
+{
+    if (imageSize.isEmpty())
+        return box;
+    QSizeF size = QSizeF(imageSize).scaled(box.size(), Qt::KeepAspectRatio);
+    return {box.x() + (box.width() - size.width()) / 2, box.y() + (box.height() - size.height()) / 2, size.width(),
+            size.height()};
+}
+
+} // namespace
+
+ReportEngine::ReportEngine(const ReportLayout& layout, const ReportDataSource* source)
+    : m_layout(layout), m_data(source, groupFields(layout))
+{
+}
+
+ReportRun ReportEngine::run()
+{
+    ReportRun result;
+    if (!m_printedAt.isValid())
+        m_printedAt = Clock::instance().now();
+    m_plans.clear();
+    if (layOut() && draw(&result.pages))
+        return result;
+    result.pages.clear();
+    result.cancelled = true;
+    result.status = ReportStatus::failure(QStringLiteral("Relatório cancelado."));
+    return result;
+}
+
+bool ReportEngine::checkpoint(ReportProgress::Phase phase, int done, int total)
+{
+    if (m_progress)
+        m_progress(ReportProgress{phase, done, total});
+    return !m_cancelled;
+}
+
+static double bottomOfBody(const ReportLayout& layout)
+{
+    const ReportPageSetup& setup = layout.page;
+    return setup.pageSizeMm().height() - setup.marginBottomMm - layout.pageFooter.heightMm;
+}
+
+void ReportEngine::startPage()
+{
+    m_plans.emplace_back();
+    m_y = m_layout.page.marginTopMm;
+    // The page header's rows are known only when the page is full; they are
+    // set when the page is drawn.
+    place(m_layout.pageHeader, -1, 0, -1);
+}
+
+void ReportEngine::place(const ReportBand& band, int row, int firstRow, int lastRow)
+{
+    if (!band.isPrinted())
+        return;
+    PagePlan& plan = m_plans.back();
+    const bool onlyHeader = plan.bands.empty() || (plan.bands.size() == 1 && plan.bands.front().band == &m_layout.pageHeader);
+    // A band taller than a whole page is printed (and cut) rather than
+    // pushed from page to page for ever.
+    if (&band != &m_layout.pageHeader && m_y + band.heightMm > bottomOfBody(m_layout) + 1e-9 && !onlyHeader) {
+        startPage();
+        return place(band, row, firstRow, lastRow);
+    }
+    m_plans.back().bands.push_back(Placement{&band, m_y, row, firstRow, lastRow});
+    m_y += band.heightMm;
+}
+
+bool ReportEngine::layOut()
+{
+    const int rows = m_data.rowCount();
+    const int groups = m_data.groupCount();
+    startPage();
+    place(m_layout.title, rows > 0 ? 0 : -1, 0, rows - 1);
+    for (int row = 0; row < rows; ++row) {
+        if (!checkpoint(ReportProgress::Phase::Layout, row, rows))
+            return false;
+        for (int level = 0; level < groups; ++level)
+            if (m_data.startsGroup(level, row))
+                place(m_layout.groups[static_cast<size_t>(level)].header, row, row, m_data.groupLastRow(level, row));
+        place(m_layout.detail, row, 0, row);
+        PagePlan& plan = m_plans.back();
+        if (plan.firstDetailRow < 0)
+            plan.firstDetailRow = row;
+        plan.lastDetailRow = row;
+        for (int level = groups - 1; level >= 0; --level) {
+            if (!m_data.endsGroup(level, row))
+                continue;
+            int first = row;
+            while (first > 0 && !m_data.startsGroup(level, first))
+                --first;
+            place(m_layout.groups[static_cast<size_t>(level)].footer, row, first, row);
+        }
+    }
+    place(m_layout.summary, rows - 1, 0, rows - 1);
+    return checkpoint(ReportProgress::Phase::Layout, rows, rows);
+}
+
+bool ReportEngine::draw(std::vector<ReportPage>* pages)
+{
+    const int pageCount = static_cast<int>(m_plans.size());
+    const QSizeF size = m_layout.page.pageSizeMm();
+    const double footerY = bottomOfBody(m_layout);
+    for (int index = 0; index < pageCount; ++index) {
+        if (!checkpoint(ReportProgress::Phase::Drawing, index, pageCount))
+            return false;
+        const PagePlan& plan = m_plans[static_cast<size_t>(index)];
+        // A page without detail rows covers the empty range 0..-1.
+        const int firstRow = plan.firstDetailRow < 0 ? 0 : plan.firstDetailRow;
+        const int lastRow = plan.firstDetailRow < 0 ? -1 : plan.lastDetailRow;
+        ReportPage page;
+        page.sizeMm = size;
+        for (Placement placement : plan.bands) {
+            if (placement.band == &m_layout.pageHeader) {
+                placement.row = plan.firstDetailRow;
+                placement.firstRow = firstRow;
+                placement.lastRow = lastRow;
+            }
+            drawBand(placement, index + 1, pageCount, &page);
+        }
+        if (m_layout.pageFooter.isPrinted())
+            drawBand(Placement{&m_layout.pageFooter, footerY, plan.lastDetailRow, firstRow, lastRow},
+                     index + 1, pageCount, &page);
+        pages->push_back(std::move(page));
+    }
+    return checkpoint(ReportProgress::Phase::Drawing, pageCount, pageCount);
+}
+
+void ReportEngine::drawBand(const Placement& placement, int pageNumber, int pageCount, ReportPage* page)
+{
+    ReportExpressionContext context;
+    context.data = &m_data;
+    context.row = placement.row;
+    context.firstRow = placement.firstRow;
+    context.lastRow = placement.lastRow;
+    context.page = pageNumber;
+    context.pages = pageCount;
+    context.printedAt = m_printedAt;
+    const QPointF origin(m_layout.page.marginLeftMm, placement.y);
+    for (const ReportElement& element : placement.band->elements)
+        drawElement(element, origin, context, page);
+}
+
+void ReportEngine::drawElement(const ReportElement& element, const QPointF& origin,
+                               const ReportExpressionContext& context, ReportPage* page)
+{
+    ReportDrawCommand command;
+    command.rectMm = element.rect.translated(origin);
+    command.fontFamily = element.fontFamily;
+    command.fontSize = element.fontSize;
+    command.bold = element.bold;
+    command.wordWrap = element.wordWrap;
+    command.alignment = element.alignment;
+    command.penWidthMm = element.penWidthMm;
+    command.fillColor = element.fillColor;
+    switch (element.kind) {
+    case ReportElement::Kind::Text:
+        command.kind = ReportDrawCommand::Kind::Text;
+        command.text = m_expander.expand(element.text, element.picture, context);
+        break;
+    case ReportElement::Kind::Line:
+        command.kind = ReportDrawCommand::Kind::Line;
+        break;
+    case ReportElement::Kind::Box:
+        command.kind = ReportDrawCommand::Kind::Box;
+        break;
+    case ReportElement::Kind::Image: {
+        // Decoded once per element, not once per band printed.
+        auto cached = m_images.find(&element);
+        if (cached == m_images.end())
+            cached = m_images.insert(&element, QImage::fromData(element.imageData));
+        if (cached->isNull())
+            return;
+        command.kind = ReportDrawCommand::Kind::Image;
+        command.image = *cached;
+        command.rectMm = fitted(command.rectMm, cached->size());
+        break;
+    }
+    case ReportElement::Kind::Barcode: {
+        const QString data = m_expander.expand(element.text, {}, context);
+        const ReportBarcodeImage barcode = ReportBarcode::render(element.barcodeType, data);
+        if (!barcode.ok()) {
+            // The page shows the fault where the bar code belongs.
+            command.kind = ReportDrawCommand::Kind::Text;
+            command.text = barcode.error;
+            command.wordWrap = true;
+            break;
+        }
+        command.kind = ReportDrawCommand::Kind::Image;
+        command.image = barcode.image;
+        command.sharpImage = true;
+        break;
+    }
+    }
+    page->commands.push_back(std::move(command));
+}
+
+} // namespace pdv

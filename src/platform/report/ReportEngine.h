@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ReportDataPipeline.h"
+#include "ReportLayout.h"
+#include "ReportPage.h"
+#include "ReportStatus.h"
+#include "ReportTextExpander.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <atomic>
+#include <functional>
+#include <vector>
+
+namespace pdv {
+
+// How far a generation has come: first the bands are laid out row by row,
+// then the pages are drawn (when the number of pages is known).
+struct ReportProgress {
+    enum class Phase { Layout, Drawing };
+    Phase phase = Phase::Layout;
+    int done = 0;
+    int total = 0;
+};
+
+// The outcome of ReportEngine::run: the pages, or why there are none.
+struct ReportRun {
+    ReportStatus status;
+    bool cancelled = false;
+    std::vector<ReportPage> pages;
+};
+
+// Generates the pages of a report from its layout and its detail rows.
+//
+// Generation runs in two passes: the first places every band on its page
+// (bands keep their height; a band that does not fit below the last one
+// goes to a new page, and the page footer keeps its place at the bottom),
+// the second draws the pages, so that "[PAGE] de [PAGES]" is right on every
+// page. SUM and COUNT cover, by band: the group's rows in a group header or
+// footer, the rows so far in the detail, the page's rows in the page header
+// and footer, every row in the title and summary.
+//
+// Cancellation is checked between bands; a cancelled run returns no pages.
+// The layout and the source must outlive the engine.
+class ReportEngine {
+public:
+    using ProgressHandler = std::function<void(const ReportProgress&)>;
+
+    // A null source gives a report without detail rows.
+    ReportEngine(const ReportLayout& layout, const ReportDataSource* source);
+
+    // The moment [DATE] and [TIME] show; by default the clock's now at run().
+    void setPrintedAt(const QDateTime& moment) { m_printedAt = moment; }
+    // Called between bands, on the thread that runs; it may call cancel()
+    // (a preview lets the user's Cancel button through from here).
+    void setProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
+    // Safe from any thread.
+    void cancel() { m_cancelled = true; }
+
+    ReportRun run();
+
+private:
+    struct Placement {
+        const ReportBand* band;
+        double y;
+        int row;
+        int firstRow;
+        int lastRow;
+    };
+    struct PagePlan {
+        std::vector<Placement> bands;
+        int firstDetailRow = -1;
+        int lastDetailRow = -1;
+    };
+
+    bool layOut();
+    void startPage();
+    void place(const ReportBand& band, int row, int firstRow, int lastRow);
+    bool draw(std::vector<ReportPage>* pages);
+    void drawBand(const Placement& placement, int pageNumber, int pageCount, ReportPage* page);
+    void drawElement(const ReportElement& element, const QPointF& origin, const ReportExpressionContext& context,
+                     ReportPage* page);
+    bool checkpoint(ReportProgress::Phase phase, int done, int total);
+
+    const ReportLayout& m_layout;
+    ReportDataPipeline m_data;
+    ReportTextExpander m_expander;
+    QDateTime m_printedAt;
+    ProgressHandler m_progress;
+    std::atomic<bool> m_cancelled{false};
+
+    std::vector<PagePlan> m_plans;
+    double m_y = 0;
+    QHash<const ReportElement*, QImage> m_images;
+};
+
+} // namespace pdv
