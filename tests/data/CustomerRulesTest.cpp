@@ -94,15 +94,15 @@ TEST_F(CustomerRulesTest, ReferencesOfANewCustomerWriteTheCustomerFirst)
 {
     ASSERT_TRUE(customers().append());
     set(customers(), {{"TX_NOME", QStringLiteral("NOVO")}});
-    const int customer = customers().field(QStringLiteral("ID_CLIENTE")).asInteger();
+    const int newCustomer = customers().field(QStringLiteral("ID_CLIENTE")).asInteger();
     Dataset& references = controller->tblClientesComerciais;
     ASSERT_TRUE(references.append());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CTR_CLIENTES")), 1);
     EXPECT_EQ(customers().state(), Dataset::State::Edit);
-    EXPECT_EQ(references.field(QStringLiteral("ID_CLIENTE")).asInteger(), customer);
+    EXPECT_EQ(references.field(QStringLiteral("ID_CLIENTE")).asInteger(), newCustomer);
     set(references, {{"TX_EMPRESA", QStringLiteral("LOJA X")}});
     ASSERT_TRUE(references.post());
-    EXPECT_EQ(count(QStringLiteral("SELECT ID_CLIENTE FROM CTR_CLIENTES_COMERCIAIS")), customer);
+    EXPECT_EQ(count(QStringLiteral("SELECT ID_CLIENTE FROM CTR_CLIENTES_COMERCIAIS")), newCustomer);
 }
 
 // ---- The cost centre of the point of sale ----

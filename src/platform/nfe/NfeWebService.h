@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/nfe/HttpsClient.h"
+#include "platform/nfe/NfeWebServiceResult.h"
+#include "platform/nfe/NfeWebServiceTypes.h"
+#include "platform/nfe/WebServiceAddresses.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+
+namespace pdv {
+
+struct NfeWebServiceSettings {
+    QString state = QStringLiteral("RJ"); // UF whose authority is used
+    NfeEnvironment environment = NfeEnvironment::Homologation;
+    NfeLayout layout = NfeLayout::V310;
+    // Addresses that replace the table's (settings, test servers).
+    WebServiceAddressOverrides addressOverrides;
+    // Client certificate, extra trusted CAs and timeouts of every call.
+    HttpsClientOptions https;
+    // After sending a lot, how many times its receipt is queried while the
+    // authority answers "105 Lote em processamento", and the wait before
+    // each query. Each query is a call bounded by the https timeout.
+    int receiptAttempts = 20;
+    std::chrono::milliseconds receiptInterval{1000};
+};
+
+// The NFC-e web services of the state's authority: service status,
+// authorisation of a signed note (lot sent asynchronously, then its receipt
+// queried), consultation by access key, voiding of numbers and events.
+//
+// Every operation blocks until the authority's answer, a failure or the
+// configured timeout, and reports the outcome as a value: failure kind,
+// whether the authority accepted, and the answer's fields. A rejection is an
+// answer, not a failure. Documents are signed by the caller and sent byte
+// for byte. Holds no state between calls.
+class NfeWebService {
+public:
+    explicit NfeWebService(NfeWebServiceSettings settings);
+
+    // consStatServ. Accepted when the service is in operation (107); any
+    // other outcome is the signal to issue in contingency.
+    NfeWebServiceResult status() const;
+
+    // enviNFe with one signed NFe (indSinc 0), then consReciNFe with the
+    // receipt until the lot is processed or the attempts run out. The result
+    // carries the receipt (nRec) whenever the lot was received, so an
+    // unfinished lot can be asked for later with queryReceipt. The note's
+    // outcome (100 authorised, 539 duplicate, ...) is in cStat/xMotivo;
+    // a lot refused as a whole (225) has the lot's.
+    NfeWebServiceResult authorise(const QByteArray& signedNfe, const QString& lotId) const;
+
+    // One consReciNFe for a receipt; `accessKey` picks the note's protocol
+    // in the lot (the first one when empty).
+    NfeWebServiceResult queryReceipt(const QString& receipt, const QString& accessKey = {}) const;
+
+    // consSitNFe. Accepted while the note is authorised (100, 150); a
+    // cancelled note (101) or one unknown to the authority (217) is answered
+    // but not accepted.
+    NfeWebServiceResult consult(const QString& accessKey) const;
+
+    // inutNFe, signed by the caller. Accepted when voided (102).
+    NfeWebServiceResult voidNumbers(const QByteArray& signedInutNfe) const;
+
+    // envEvento around one signed evento (the cancellation 110111, ...).
+    // Accepted when the event was registered (135, 136, 155); the event's
+    // protocol is nProt.
+    NfeWebServiceResult sendEvent(const QByteArray& signedEvent, const QString& lotId) const;
+
+    const NfeWebServiceSettings& settings() const { return m_settings; }
+
+private:
+    struct Exchange;
+    Exchange call(NfeService service, const QByteArray& message,
+                  const QString& answerElement) const;
+
+    NfeWebServiceSettings m_settings;
+};
+
+} // namespace pdv

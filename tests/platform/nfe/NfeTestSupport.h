@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/nfe/NfeDocument.h"
+#include "platform/nfe/NfeWebServiceTypes.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace pdv::test {
+
+// The official schema packages live outside the repository, in the shared
+// folder beside the clone: <source>/../shared/nfe-schemas.
+QString nfeSchemasRoot();
+// The package folder of a layout: PL_008i2 (3.10) or PL_009_V4 (4.00).
+QString nfeSchemaPackage(NfeLayout layout);
+
+// Tests that need the official packages: skipped, saying why, when the
+// shared folder is not there.
+class NfeSchemaTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+};
+
+// An NFC-e of a cash sale of one product in Rio de Janeiro, homologation,
+// Simples Nacional (CSOSN 102), that both layouts accept. Cases change it.
+NfeDocument nfeCashSale();
+
+// A named way to make a document, for tables of cases.
+struct NfeDocumentCase {
+    const char* name;
+    std::function<NfeDocument()> make;
+};
+// The documents every layout must write validly: cash, card, several
+// payments, recipients, discounts, freight, a weighed item, both tax
+// regimes, a return, offline contingency, no payment.
+const std::vector<NfeDocumentCase>& nfeDocumentCases();
+
+// The NFe text signed with the shared test certificate (the program's own
+// XmlSignature); an empty result with the reason in `error` on failure.
+QString nfeSign(const QByteArray& nfeXml, const QString& documentId, QString* error);
+
+// `xmllint --noout --schema <root> <file>`: true when it validates; its
+// output in `output`.
+bool xmllintValidates(const QByteArray& xml, const QString& rootSchema, QString* output);
+
+} // namespace pdv::test

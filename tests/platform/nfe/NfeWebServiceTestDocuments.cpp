@@ -1,0 +1,119 @@
+#include "NfeWebServiceTestDocuments.h"
+
+#include "platform/nfe/NfeAccessKey.h"
+#include "platform/nfe/XmlSignature.h"
+
+#include <QDate>
+#include <QDateTime>
+
+namespace pdv::test {
+
+namespace {
+
+const QString kNoteTemplate = QStringLiteral(
+    "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"3.10\" Id=\"NFe%1\">"
+    "<ide><cUF>33</cUF><cNF>%2</cNF><natOp>VENDA</natOp><indPag>0</indPag><mod>65</mod>"
+    "<serie>1</serie><nNF>%3</nNF><dhEmi>%4</dhEmi><tpNF>1</tpNF><idDest>1</idDest>"
+    "<cMunFG>3304557</cMunFG><tpImp>4</tpImp><tpEmis>1</tpEmis><cDV>%5</cDV><tpAmb>2</tpAmb>"
+    "<finNFe>1</finNFe><indFinal>1</indFinal><indPres>1</indPres><procEmi>0</procEmi>"
+    "<verProc>PDV 1.0</verProc></ide>"
+    "<emit><CNPJ>%6</CNPJ><xNome>EMPRESA DE TESTE LTDA</xNome><enderEmit><xLgr>RUA DO TESTE</xLgr>"
+    "<nro>1</nro><xBairro>CENTRO</xBairro><cMun>3304557</cMun><xMun>RIO DE JANEIRO</xMun><UF>RJ</UF>"
+    "<CEP>20000000</CEP></enderEmit><IE>12345678</IE><CRT>1</CRT></emit>"
+    "<det nItem=\"1\"><prod><cProd>1</cProd><cEAN/><xProd>PRODUTO DE TESTE</xProd><NCM>22021000</NCM>"
+    "<CFOP>5102</CFOP><uCom>UN</uCom><qCom>1.0000</qCom><vUnCom>10.00</vUnCom><vProd>10.00</vProd>"
+    "<cEANTrib/><uTrib>UN</uTrib><qTrib>1.0000</qTrib><vUnTrib>10.00</vUnTrib><indTot>1</indTot></prod>"
+    "<imposto><ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS>"
+    "<PIS><PISNT><CST>07</CST></PISNT></PIS><COFINS><COFINSNT><CST>07</CST></COFINSNT></COFINS>"
+    "</imposto></det>"
+    "<total><ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS><vICMSDeson>0.00</vICMSDeson><vBCST>0.00</vBCST>"
+    "<vST>0.00</vST><vProd>10.00</vProd><vFrete>0.00</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc>"
+    "<vII>0.00</vII><vIPI>0.00</vIPI><vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS><vOutro>0.00</vOutro>"
+    "<vNF>10.00</vNF></ICMSTot></total><transp><modFrete>9</modFrete></transp>"
+    "<pag><tPag>01</tPag><vPag>10.00</vPag></pag></infNFe></NFe>");
+
+QString nowWithOffset()
+{
+    return QDateTime::currentDateTimeUtc().toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate);
+}
+
+} // namespace
+
+NfeWebServiceTestDocuments::NfeWebServiceTestDocuments(Certificate signer, QString cnpj)
+    : m_signer(std::move(signer))
+    , m_cnpj(std::move(cnpj))
+{
+}
+
+SignedTestDocument NfeWebServiceTestDocuments::sign(const QString& xml, const QString& id) const
+{
+    SignedTestDocument document;
+    document.id = id;
+    const XmlSignatureResult signedXml = XmlSignature(m_signer).sign(xml, id);
+    if (signedXml.ok)
+        document.xml = signedXml.text.toUtf8();
+    else
+        document.error = signedXml.message + QStringLiteral(" / ") + signedXml.detail;
+    return document;
+}
+
+SignedTestDocument NfeWebServiceTestDocuments::note(
+    int number, int code, const std::function<QString(QString)>& transform) const
+{
+    NfeAccessKeyFields fields;
+    fields.cUF = 33;
+    fields.year = QDate::currentDate().year();
+    fields.month = QDate::currentDate().month();
+    fields.CNPJ = m_cnpj;
+    fields.mod = 65;
+    fields.serie = 1;
+    fields.nNF = number;
+    fields.tpEmis = 1;
+    fields.cNF = code;
+    QString error;
+    const std::optional<NfeAccessKey> key = NfeAccessKey::build(fields, &error);
+    if (!key)
+        return {{}, {}, error};
+
+    QString xml = kNoteTemplate.arg(key->text(), QString::number(code).rightJustified(8, '0'),
+                                    QString::number(number), nowWithOffset(),
+                                    QString::number(key->cDV()), m_cnpj);
+    if (transform)
+        xml = transform(xml);
+    SignedTestDocument document = sign(xml, key->documentId());
+    document.id = key->text();
+    return document;
+}
+
+SignedTestDocument NfeWebServiceTestDocuments::voiding(int first, int last) const
+{
+    const QString year = QString::number(QDate::currentDate().year() % 100).rightJustified(2, '0');
+    const QString id = QStringLiteral("ID33") + year + m_cnpj + QStringLiteral("65001")
+        + QString::number(first).rightJustified(9, '0') + QString::number(last).rightJustified(9, '0');
+    const QString xml =
+        QStringLiteral("<inutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"3.10\">"
+                       "<infInut Id=\"%1\"><tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ><cUF>33</cUF>"
+                       "<ano>%2</ano><CNPJ>%3</CNPJ><mod>65</mod><serie>1</serie><nNFIni>%4</nNFIni>"
+                       "<nNFFin>%5</nNFFin><xJust>NUMERO NAO UTILIZADO POR FALHA TECNICA</xJust>"
+                       "</infInut></inutNFe>")
+            .arg(id, year, m_cnpj, QString::number(first), QString::number(last));
+    return sign(xml, id);
+}
+
+SignedTestDocument NfeWebServiceTestDocuments::cancellation(const QString& accessKey,
+                                                            const QString& protocol) const
+{
+    const QString id = QStringLiteral("ID110111") + accessKey + QStringLiteral("01");
+    const QString xml =
+        QStringLiteral("<evento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">"
+                       "<infEvento Id=\"%1\"><cOrgao>33</cOrgao><tpAmb>2</tpAmb><CNPJ>%2</CNPJ>"
+                       "<chNFe>%3</chNFe><dhEvento>%4</dhEvento><tpEvento>110111</tpEvento>"
+                       "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
+                       "<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento>"
+                       "<nProt>%5</nProt><xJust>CLIENTE DESISTIU DA COMPRA</xJust></detEvento>"
+                       "</infEvento></evento>")
+            .arg(id, m_cnpj, accessKey, nowWithOffset(), protocol);
+    return sign(xml, id);
+}
+
+} // namespace pdv::test
