@@ -550,39 +550,32 @@ bool Connection::open()
         // Verify the attachment is still alive.
         return selectValue(QStringLiteral("SELECT 1 FROM RDB$DATABASE")).has_value();
     }
-    ThrowStatusWrapper st(master()->getStatus());
-    try {
-        const QByteArray dpb = buildDpb(st, m_options, false);
-        IProvider* provider = master()->getDispatcher();
-        m_impl->attachment = provider->attachDatabase(&st, m_options.databaseName.toLocal8Bit().constData(),
-                                                      static_cast<unsigned>(dpb.size()),
-                                                      reinterpret_cast<const unsigned char*>(dpb.constData()));
-        provider->release();
-        st.dispose();
-        return true;
-    } catch (const FbException& e) {
-        const DbError error = errorFromStatus(e.getStatus(), QString());
-        st.dispose();
-        report(error);
-        return false;
-    }
+    return attach(false);
 }
 
 bool Connection::create()
 {
     close();
+    return attach(true);
+}
+
+bool Connection::attach(bool creating)
+{
     ThrowStatusWrapper st(master()->getStatus());
+    IProvider* provider = master()->getDispatcher();
     try {
-        const QByteArray dpb = buildDpb(st, m_options, true);
-        IProvider* provider = master()->getDispatcher();
-        m_impl->attachment = provider->createDatabase(&st, m_options.databaseName.toLocal8Bit().constData(),
-                                                      static_cast<unsigned>(dpb.size()),
-                                                      reinterpret_cast<const unsigned char*>(dpb.constData()));
+        const QByteArray dpb = buildDpb(st, m_options, creating);
+        const QByteArray name = m_options.databaseName.toLocal8Bit();
+        const auto length = static_cast<unsigned>(dpb.size());
+        const auto* buffer = reinterpret_cast<const unsigned char*>(dpb.constData());
+        m_impl->attachment = creating ? provider->createDatabase(&st, name.constData(), length, buffer)
+                                      : provider->attachDatabase(&st, name.constData(), length, buffer);
         provider->release();
         st.dispose();
         return true;
     } catch (const FbException& e) {
         const DbError error = errorFromStatus(e.getStatus(), QString());
+        provider->release();
         st.dispose();
         report(error);
         return false;

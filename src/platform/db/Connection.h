@@ -85,6 +85,8 @@ public:
     struct Impl;
 
 private:
+    bool attach(bool creating);
+
     ConnectionOptions m_options;
     DbErrorHandler* m_handler = nullptr;
     DbError m_lastError;
