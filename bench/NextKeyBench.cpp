@@ -10,6 +10,8 @@
 
 #include "BenchSupport.h"
 
+#include "platform/ui/ConsoleDialogs.h"
+
 #include "data/DatabaseSchema.h"
 #include "data/dtmSistema.h"
 #include "platform/db/Connection.h"
@@ -25,27 +27,6 @@ namespace {
 
 // The counter the point of sale takes most often: one key per item sold.
 const QString kCounter = QStringLiteral("STR_VENDAS_PRODUTOS");
-
-// Nobody sits at the keyboard during a benchmark: what the program would
-// show goes to the standard error, and every question is answered as if
-// its box had been closed.
-class ConsoleDialogs final : public Dialogs {
-public:
-    void message(const QString& text, Kind) override { note(text); }
-    Answer question(const QString& text, const QList<Answer>& buttons, Kind) override
-    {
-        note(text);
-        return buttons.isEmpty() ? Answer::Cancel : buttons.last();
-    }
-    std::optional<QString> input(const QString&, const QString& prompt, const QString&, bool) override
-    {
-        note(prompt);
-        return std::nullopt;
-    }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString folder(const QString&, const QString&) override { return {}; }
-};
 
 // The benchmark's database, made fresh at every run: created with the
 // schema, seeded by a start of the system data module, and given the

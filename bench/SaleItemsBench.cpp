@@ -11,6 +11,8 @@
 
 #include "BenchSupport.h"
 
+#include "platform/ui/ConsoleDialogs.h"
+
 #include "data/DataModules.h"
 #include "data/DatabaseSchema.h"
 #include "data/dtmController.h"
@@ -34,36 +36,6 @@ constexpr int kItems = 1000;
 constexpr int kProducts = 2000;
 // Keys of the reference rows, far above those the hooks take.
 constexpr int kPlainKeyBase = 100000000;
-
-// No message may appear while measuring: the first one is kept and stops
-// the benchmark; every question is answered with its last button.
-class FailingDialogs final : public Dialogs {
-public:
-    void message(const QString& text, Kind) override { record(text); }
-    Answer question(const QString& text, const QList<Answer>& buttons, Kind) override
-    {
-        record(text);
-        return buttons.isEmpty() ? Answer::Cancel : buttons.last();
-    }
-    std::optional<QString> input(const QString&, const QString& prompt, const QString&, bool) override
-    {
-        record(prompt);
-        return std::nullopt;
-    }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString folder(const QString&, const QString&) override { return {}; }
-
-    QString first;
-
-private:
-    void record(const QString& text)
-    {
-        note(text);
-        if (first.isEmpty())
-            first = text;
-    }
-};
 
 // One written item row: its columns and values, as the hooks left it.
 struct Row {
@@ -106,8 +78,8 @@ public:
         return database;
     }
 
-    bool ready() const { return m_error.isEmpty() && m_dialogs.first.isEmpty(); }
-    QString error() const { return m_error.isEmpty() ? m_dialogs.first : m_error; }
+    bool ready() const { return m_error.isEmpty() && m_firstMessage.isEmpty(); }
+    QString error() const { return m_error.isEmpty() ? m_firstMessage : m_error; }
     dtmStore& store() { return *m_store; }
     Connection& connection() { return m_sistema->connection(); }
     const QStringList& scans() const { return m_scans; }
@@ -135,7 +107,7 @@ public:
             if (!set || !items.post())
                 return false;
         }
-        return sales.post() && m_dialogs.first.isEmpty();
+        return sales.post() && m_firstMessage.isEmpty();
     }
 
     // The kItems rows as plain INSERTs of the same values, each committed on
@@ -157,6 +129,10 @@ public:
 private:
     SaleItemsDatabase()
     {
+        m_dialogs.shown = [this](const QString& text) {
+            if (m_firstMessage.isEmpty())
+                m_firstMessage = text;
+        };
         Dialogs::setInstance(&m_dialogs);
         const QString folder = dataFolder();
         // The error log and the sale action log go beside the database.
@@ -269,7 +245,10 @@ private:
         return true;
     }
 
-    FailingDialogs m_dialogs;
+    // No message may appear while measuring: the first one is kept and
+    // stops the benchmark.
+    ConsoleDialogs m_dialogs;
+    QString m_firstMessage;
     std::unique_ptr<dtmSistema> m_sistema;
     DataModules m_modules;
     std::unique_ptr<dtmController> m_controller;

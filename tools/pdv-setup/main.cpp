@@ -1,4 +1,4 @@
-#include "ConsoleDialogs.h"
+#include "platform/ui/ConsoleDialogs.h"
 #include "Installation.h"
 #include "RecordedProgramExit.h"
 #include "SetupOptions.h"

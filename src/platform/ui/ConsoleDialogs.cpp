@@ -20,20 +20,27 @@ void printToStderr(const QString& text)
 
 } // namespace
 
-void ConsoleDialogs::message(const QString& text, Kind)
+void ConsoleDialogs::show(const QString& text)
 {
     printToStderr(text);
+    if (shown)
+        shown(text);
+}
+
+void ConsoleDialogs::message(const QString& text, Kind)
+{
+    show(text);
 }
 
 Dialogs::Answer ConsoleDialogs::question(const QString& text, const QList<Answer>& buttons, Kind)
 {
-    printToStderr(text);
+    show(text);
     return buttons.isEmpty() ? Answer::Cancel : buttons.last();
 }
 
 std::optional<QString> ConsoleDialogs::input(const QString&, const QString& prompt, const QString&, bool)
 {
-    printToStderr(prompt);
+    show(prompt);
     return std::nullopt;
 }
 
