@@ -4,6 +4,7 @@
 
 #include "sefaz/LocalSefazCertificates.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace pdv::test {
@@ -33,6 +34,10 @@ LocalSefazServerOptions NfeWebServiceTestServer::serverOptions() const
 
 void NfeWebServiceTestServer::SetUp()
 {
+    // The local authority checks what it receives against the official
+    // schema packages, which live beside the repository, not in it.
+    if (!QDir(QStringLiteral(PDV_NFE_SCHEMA_DIR "/PL_008i2")).exists())
+        GTEST_SKIP() << "the official NF-e schema packages are not at " PDV_NFE_SCHEMA_DIR;
     ASSERT_TRUE(TestCertificateSet::shared().ok()) << TestCertificateSet::shared().error.toStdString();
     ASSERT_TRUE(LocalSefazCertificates::shared().ok())
         << LocalSefazCertificates::shared().error.toStdString();
