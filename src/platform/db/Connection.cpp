@@ -193,49 +193,44 @@ struct Connection::Impl {
             throw std::invalid_argument("parameter count");
         }
         IMetadataBuilder* builder = declared->getBuilder(&st);
+        auto describeAs = [&](unsigned i, unsigned type, unsigned length) {
+            builder->setType(&st, i, type);
+            builder->setLength(&st, i, length);
+            if (type != SQL_TIMESTAMP && type != SQL_TYPE_TIME)
+                builder->setScale(&st, i, 0);
+        };
         for (unsigned i = 0; i < count; ++i) {
             const QVariant& v = params.at(static_cast<int>(i));
             const unsigned declaredType = baseType(declared->getType(&st, i));
             if (declaredType == SQL_BLOB || v.isNull())
                 continue;
             switch (v.typeId()) {
+            case QMetaType::Bool:
+                if (declaredType != SQL_BOOLEAN)
+                    describeAs(i, SQL_LONG, sizeof(ISC_LONG));
+                break;
             case QMetaType::Int:
             case QMetaType::UInt:
             case QMetaType::Short:
             case QMetaType::UShort:
-                builder->setType(&st, i, SQL_LONG);
-                builder->setLength(&st, i, sizeof(ISC_LONG));
-                builder->setScale(&st, i, 0);
+                describeAs(i, SQL_LONG, sizeof(ISC_LONG));
                 break;
             case QMetaType::LongLong:
             case QMetaType::ULongLong:
             case QMetaType::Long:
             case QMetaType::ULong:
-                builder->setType(&st, i, SQL_INT64);
-                builder->setLength(&st, i, sizeof(ISC_INT64));
-                builder->setScale(&st, i, 0);
+                describeAs(i, SQL_INT64, sizeof(ISC_INT64));
                 break;
             case QMetaType::Double:
             case QMetaType::Float:
-                builder->setType(&st, i, SQL_DOUBLE);
-                builder->setLength(&st, i, sizeof(double));
-                builder->setScale(&st, i, 0);
-                break;
-            case QMetaType::Bool:
-                if (declaredType == SQL_BOOLEAN)
-                    break;
-                builder->setType(&st, i, SQL_LONG);
-                builder->setLength(&st, i, sizeof(ISC_LONG));
-                builder->setScale(&st, i, 0);
+                describeAs(i, SQL_DOUBLE, sizeof(double));
                 break;
             case QMetaType::QDateTime:
             case QMetaType::QDate:
-                builder->setType(&st, i, SQL_TIMESTAMP);
-                builder->setLength(&st, i, sizeof(ISC_TIMESTAMP));
+                describeAs(i, SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP));
                 break;
             case QMetaType::QTime:
-                builder->setType(&st, i, SQL_TYPE_TIME);
-                builder->setLength(&st, i, sizeof(ISC_TIME));
+                describeAs(i, SQL_TYPE_TIME, sizeof(ISC_TIME));
                 break;
             case QMetaType::QByteArray: {
                 const int size = std::max<int>(1, static_cast<int>(v.toByteArray().size()));
