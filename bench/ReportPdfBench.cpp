@@ -8,6 +8,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportMemoryTable.h"
 #include "platform/report/ReportPdfWriter.h"
+#include "sales/StoreCreditBooklet.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -92,6 +93,35 @@ void BM_RenderFiftyPagesToPdf(benchmark::State& state)
     bench::note(QStringLiteral("50 pages to %1 (%2 bytes)").arg(path).arg(QFileInfo(path).size()));
 }
 BENCHMARK(BM_RenderFiftyPagesToPdf)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The store-credit booklet: framed coupons of twenty texts and lines each,
+// six a page, so 300 instalments fill 50 pages.
+void BM_StoreCreditBookletFiftyPagesToPdf(benchmark::State& state)
+{
+    ReportMemoryTable instalments({QStringLiteral("CD_CLIENTE"), QStringLiteral("TX_NOME"), QStringLiteral("CD_DEBITO"),
+                                   QStringLiteral("DT_EMISSAO"), QStringLiteral("DT_VENCIMENTO"),
+                                   QStringLiteral("VL_DOCUMENTO"), QStringLiteral("NR_PARCELA"),
+                                   QStringLiteral("NR_PARCELAS")});
+    for (int row = 0; row < 300; ++row)
+        instalments.appendRow({QStringLiteral("000123"), QStringLiteral("MARIA DA CONCEIÇÃO"),
+                               QStringLiteral("%1-%2").arg(row / 12 + 1, 6, 10, QLatin1Char('0')).arg(row % 12 + 1),
+                               QDate(2026, 12, 14), QDate(2027, 1, 14).addMonths(row % 12), 1234.56 + row,
+                               row % 12 + 1, 12});
+    const ReportLayout layout = StoreCreditBooklet::Layout();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("relatorio.pdf"));
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const ReportRun run = ReportEngine(layout, &instalments).run();
+        const ReportStatus status = ReportPdfWriter::write(run.pages, path);
+        if (!status.ok || run.pages.size() != 50)
+            state.SkipWithError("booklet PDF not written");
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    }
+    bench::note(QStringLiteral("booklet, 50 pages (%1 bytes)").arg(QFileInfo(path).size()));
+}
+BENCHMARK(BM_StoreCreditBookletFiftyPagesToPdf)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

@@ -89,45 +89,10 @@ QString noteOfThirtyItems()
         .arg(kNoteId, items, money(total), money(total * 0.1345));
 }
 
-// The same note with the signature template xmlsec1 fills in: the form our
-// signer produces, with the values left empty.
-QString signatureTemplate(const QString& note)
-{
-    const QString c14n = QStringLiteral("http://www.w3.org/TR/2001/REC-xml-c14n-20010315");
-    const QString signature =
-        QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
-                       "<CanonicalizationMethod Algorithm=\"%1\"/>"
-                       "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
-                       "<Reference URI=\"#%2\"><Transforms>"
-                       "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
-                       "<Transform Algorithm=\"%1\"/></Transforms>"
-                       "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue/>"
-                       "</Reference></SignedInfo><SignatureValue/><KeyInfo><X509Data><X509Certificate/>"
-                       "</X509Data></KeyInfo></Signature>")
-            .arg(c14n, kNoteId);
-    QString withTemplate = note;
-    return withTemplate.replace(QStringLiteral("</NFe>"), signature + QStringLiteral("</NFe>"));
-}
-
 bool writeText(const QString& path, const QString& text)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0 && file.flush();
-}
-
-// Runs a command; empty on success, else what went wrong.
-QString runCommand(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PDV_BENCH_PASSWORD"), kPassword);
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + QStringLiteral(": ")
-               + QString::fromLocal8Bit(process.readAll()) + process.errorString();
-    return {};
 }
 
 // Everything the benchmarks share, made once per run.
@@ -181,7 +146,8 @@ private:
                 m_error = runCommand(QStringLiteral("openssl"),
                                      {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"), key,
                                       QStringLiteral("-in"), m_certificatePem, QStringLiteral("-out"), m_pkcs12,
-                                      QStringLiteral("-passout"), QStringLiteral("env:PDV_BENCH_PASSWORD")});
+                                      QStringLiteral("-passout"), QStringLiteral("env:PDV_BENCH_PASSWORD")},
+                                     kPassword);
             if (!m_error.isEmpty())
                 return;
         }
@@ -206,7 +172,7 @@ private:
         m_signedNote = signedNote.text;
         m_templateFile = m_folder + QStringLiteral("/note-template.xml");
         m_signedFile = m_folder + QStringLiteral("/note-signed.xml");
-        if (!writeText(m_templateFile, signatureTemplate(m_note)) || !writeText(m_signedFile, m_signedNote)) {
+        if (!writeText(m_templateFile, withSignatureTemplate(m_note, kNoteId)) || !writeText(m_signedFile, m_signedNote)) {
             m_error = QStringLiteral("cannot write the notes in ") + m_folder;
             return;
         }

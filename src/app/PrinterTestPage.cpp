@@ -1,8 +1,7 @@
 #include "PrinterTestPage.h"
 
+#include "platform/print/DevicePrinter.h"
 #include "platform/text/Win1252.h"
-
-#include <QFile>
 
 namespace pdv {
 
@@ -49,14 +48,7 @@ QByteArray PrinterTestPage::Bytes(const ReceiptPrinterSettings& printer)
 
 FileStatus PrinterTestPage::Print(const ReceiptPrinterSettings& printer)
 {
-    QFile device(printer.name);
-    if (!device.open(QIODevice::WriteOnly))
-        return FileStatus::failure(QStringLiteral("Não foi possível abrir %1: %2").arg(printer.name, device.errorString()));
-    const QByteArray bytes = Bytes(printer);
-    if (device.write(bytes) != bytes.size() || !device.flush())
-        return FileStatus::failure(QStringLiteral("Não foi possível escrever em %1: %2").arg(printer.name, device.errorString()));
-    device.close();
-    return FileStatus::success();
+    return DevicePrinter(printer.name).Write(Bytes(printer));
 }
 
 } // namespace pdv

@@ -11,6 +11,7 @@
 #include "data/dtmService.h"
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
+#include "reports/PointOfSaleMailAccount.h"
 
 #include "platform/ui/Dialogs.h"
 
@@ -46,6 +47,7 @@ ProgramStartup::~ProgramStartup()
     m_mainWindow.reset();
     m_human.reset();
     m_service.reset();
+    UsePointOfSaleMailAccountForReports(nullptr);
     m_store.reset();
     m_controller.reset();
     m_customer.reset();
@@ -111,6 +113,8 @@ bool ProgramStartup::createDataModules()
     m_customer = std::make_unique<dtmCustomer>(m_modules);
     m_controller = std::make_unique<dtmController>(m_modules);
     m_store = std::make_unique<dtmStore>(m_modules);
+    // Reports are e-mailed with the mail account of the point of sale in use.
+    UsePointOfSaleMailAccountForReports(&m_store->tblPontosVenda);
     // A repair that met an engine error has been through the error handler,
     // which either ended the program or let it go on with the message shown.
     if (!m_store->Start() && ProgramExit::instance().endRequested())

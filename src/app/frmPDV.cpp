@@ -11,11 +11,18 @@
 #include "app/frmSelecionaPontoVenda.h"
 #include "app/frmSplash.h"
 #include "app/iniConfiguracao.h"
+#include "cash/frmAberturaCaixa.h"
+#include "cash/frmFechamentoCaixa.h"
+#include "cash/movDespesas.h"
+#include "data/CurrentValue.h"
 #include "data/DataModules.h"
 #include "data/dtmController.h"
 #include "data/dtmService.h"
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
+#include "sales/SaleReceipt.h"
+#include "sales/movVendasPdv.h"
+#include "stock/movInventarioPdv.h"
 
 #include "platform/settings/IniFile.h"
 #include "platform/settings/Paths.h"
@@ -176,17 +183,19 @@ void frmPDV::buildMenus()
     addEntry(registration, "mnuSair", QStringLiteral("&Sair"), none, &frmPDV::closeProgram);
 
     QMenu* movement = menu("mnuMovimento", QStringLiteral("Movimento"));
-    addEntry(movement, "mnuInventario", QStringLiteral("Lançamento de Inventário"), none, nullptr);
+    addEntry(movement, "mnuInventario", QStringLiteral("Lançamento de Inventário"), none, &frmPDV::openInventoryCount);
     addEntry(movement, "mnuTransferencias", QStringLiteral("Transferências"), none, nullptr);
     movement->addSeparator();
-    addEntry(movement, "mnuAberturaCaixa", QStringLiteral("Abertura de Caixa"), none, nullptr);
+    addEntry(movement, "mnuAberturaCaixa", QStringLiteral("Abertura de Caixa"), none, &frmPDV::openCashOpening);
     addEntry(movement, "mnuGerenciaVendas", QStringLiteral("Gerência de Vendas"), QKeySequence(Qt::CTRL | Qt::Key_G), nullptr);
-    addEntry(movement, "mnuIniciarVenda", QStringLiteral("Iniciar Venda"), QKeySequence(Qt::CTRL | Qt::Key_V), nullptr);
-    addEntry(movement, "mnuReimprimirVenda", QStringLiteral("Reimprimir Venda"), QKeySequence(Qt::CTRL | Qt::Key_R), nullptr);
+    addEntry(movement, "mnuIniciarVenda", QStringLiteral("Iniciar Venda"), QKeySequence(Qt::CTRL | Qt::Key_V),
+             &frmPDV::startSale);
+    addEntry(movement, "mnuReimprimirVenda", QStringLiteral("Reimprimir Venda"), QKeySequence(Qt::CTRL | Qt::Key_R),
+             &frmPDV::reprintSale);
     addEntry(movement, "mnuCrediario", QStringLiteral("Recebimento de Crediário"), none, nullptr);
-    addEntry(movement, "mnuDespesas", QStringLiteral("Despesas"), none, nullptr);
+    addEntry(movement, "mnuDespesas", QStringLiteral("Despesas"), none, &frmPDV::openExpenses);
     movement->addSeparator();
-    addEntry(movement, "mnuFechamentoCaixa", QStringLiteral("Fechamento de Caixa"), none, nullptr);
+    addEntry(movement, "mnuFechamentoCaixa", QStringLiteral("Fechamento de Caixa"), none, &frmPDV::openCashClosing);
 
     QMenu* reports = menu("mnuRelatorios", QStringLiteral("Relatórios"));
     addEntry(reports, "mnuComissoesIndicacao", QStringLiteral("Comissões por Indicação"), none, nullptr);
@@ -219,7 +228,9 @@ void frmPDV::buildMenus()
     addToolButton(bar, "btnClientes", QStringLiteral("&Clientes"));
     addToolButton(bar, "btnProdutos", QStringLiteral("&Produtos"));
     addToolButton(bar, "btnGerencia", QStringLiteral("&Gerência"));
-    addToolButton(bar, "btnVenda", QStringLiteral("&Venda"));
+    QAction* saleButton = addToolButton(bar, "btnVenda", QStringLiteral("&Venda"));
+    saleButton->setEnabled(true);
+    connect(saleButton, &QAction::triggered, this, &frmPDV::startSale);
 }
 
 int frmPDV::showModal(QDialog& window)
@@ -486,7 +497,39 @@ void frmPDV::offerCashOpening()
     const QDateTime cashDate = m_modules.store->tblPontosVenda.field(QStringLiteral("DT_CAIXA")).asDateTime();
     if (cashDate.isValid() && cashDate.date() == Clock::instance().today())
         return;
-    // The cash opening window opens here, as its menu entry opens it.
+    openCashOpening();
+}
+
+void frmPDV::openCashOpening()
+{
+    ScreenCursor::ShowNormal();
+    {
+        frmAberturaCaixa window(m_modules, this);
+        showModal(window);
+    }
+    showCashDate();
+}
+
+void frmPDV::openInventoryCount()
+{
+    movInventarioPdv window(m_modules, this);
+    if (window.isReady())
+        showModal(window);
+}
+
+void frmPDV::openExpenses()
+{
+    movDespesas window(m_modules, this);
+    if (window.isReady())
+        showModal(window);
+}
+
+void frmPDV::openCashClosing()
+{
+    ScreenCursor::ShowHourglass();
+    frmFechamentoCaixa window(m_modules, this);
+    ScreenCursor::ShowNormal();
+    showModal(window);
 }
 
 void frmPDV::warnAboutCertificateExpiry()
@@ -523,6 +566,32 @@ void frmPDV::testPrinter()
     }
 }
 
+void frmPDV::reprintSale()
+{
+    const std::optional<QString> code =
+        Dialogs::instance().input(QStringLiteral("Impressão de venda"), QStringLiteral("Insira o código da venda."));
+    if (!code)
+        return;
+    Dataset& sales = m_modules.store->tblVendas;
+    const QString former = sales.sql();
+    const QString typed = code->trimmed();
+    // A code longer than the column names no sale; bound as a parameter the
+    // engine would refuse it as a truncation instead of finding nothing.
+    const int width = sales.field(QStringLiteral("CD_VENDA")).size();
+    const bool fits = width <= 0 || typed.size() <= width;
+    // The typed code is bound, never written into the statement.
+    sales.close();
+    sales.setSql(QStringLiteral("SELECT * FROM STR_VENDAS WHERE CD_VENDA = :CD_VENDA"));
+    sales.setParam(QStringLiteral("CD_VENDA"), typed);
+    if (fits && sales.open() && !sales.isEmpty())
+        PrintSaleReceipt(m_modules);
+    else
+        Dialogs::instance().message(QStringLiteral("Venda não encontrada"));
+    sales.close();
+    sales.setSql(former);
+    sales.open();
+}
+
 void frmPDV::openRemoteSupport()
 {
     switch (RemoteSupport::Launch(Paths::ExeDir())) {
@@ -548,6 +617,89 @@ void frmPDV::showAbout()
     frmSplash window(this);
     window.tmrClose()->start();
     showModal(window);
+}
+
+// ---------------------------------------------------------------------------
+// Sales
+
+void frmPDV::startSale()
+{
+    dtmStore& store = *m_modules.store;
+    Dataset& pos = store.tblPontosVenda;
+    Dataset& sales = store.tblVendas;
+    for (;;) {
+        const QDateTime cashDate = pos.field(QStringLiteral("DT_CAIXA")).asDateTime();
+        if (Clock::instance().today() > cashDate.date()
+            && Dialogs::instance().confirm(
+                QStringLiteral("A data do caixa difere da data atual\nDeseja abrir o caixa na data atual?")))
+            offerCashOpening();
+        if (ending())
+            return;
+
+        ScreenCursor::ShowHourglass();
+        pos.refresh();
+        store.tblProdutos.refresh();
+        store.SaleOrigin.clear();
+        if (noKey(pos, QStringLiteral("ID_CONTA_CREDITO"))) {
+            ScreenCursor::ShowNormal();
+            Dialogs::instance().message(
+                QStringLiteral("Este PDV está cadastrado sem a CONTA DE RECEBIMENTO. Não é possível prosseguir."));
+            return;
+        }
+        if (noKey(pos, QStringLiteral("ID_CONTA_RECEITA"))) {
+            ScreenCursor::ShowNormal();
+            Dialogs::instance().message(
+                QStringLiteral("Este PDV está cadastrado sem a CONTA DE RECEITA. Não é possível prosseguir."));
+            return;
+        }
+        if (!appendSale()) {
+            ScreenCursor::ShowNormal();
+            return;
+        }
+        store.tblProdutos.setOrder(QStringLiteral("CD_PRODUTO"));
+        const QVariant saleId = sales.value(QStringLiteral("ID_VENDA"));
+        {
+            movVendasPdv window(m_modules, this);
+            ScreenCursor::ShowNormal();
+            showModal(window);
+        }
+        const bool sameSale = sales.isActive() && !sales.isEmpty() && sales.value(QStringLiteral("ID_VENDA")) == saleId;
+        if (!sameSale || !isYes(pos, QStringLiteral("TP_INICIAR_VENDA")) || ending())
+            return;
+    }
+}
+
+bool frmPDV::appendSale()
+{
+    dtmStore& store = *m_modules.store;
+    const Dataset& pos = store.tblPontosVenda;
+    Dataset& sale = store.tblVendas;
+    if (!sale.isActive() && !sale.open())
+        return false;
+    if (!sale.checkBrowseMode() || !sale.append())
+        return false;
+    auto copy = [&](const char* to, const char* from) {
+        sale.field(QString::fromLatin1(to)).setValue(pos.value(QString::fromLatin1(from)));
+    };
+    copy("DT_CAIXA", "DT_CAIXA");
+    copy("DT_VENDA", "DT_CAIXA");
+    if (sistema().CurrentEmployeeId.value_or(0) > 0)
+        sale.field(QStringLiteral("ID_VENDEDOR")).setInteger(*sistema().CurrentEmployeeId);
+    // The point of sale's default salesperson wins, even an empty one.
+    copy("ID_GERENTE", "ID_GERENTE");
+    copy("ID_VENDEDOR", "ID_VENDEDOR");
+    const QString table = pos.field(QStringLiteral("TP_TABELA_PADRAO")).asString();
+    sale.field(QStringLiteral("TP_TABELA")).setString(table.isEmpty() ? QStringLiteral("A") : table);
+    copy("ID_CENTROCUSTO", "ID_CENTROCUSTO");
+    copy("ID_CONTA_RECEITA", "ID_CONTA_RECEITA");
+    copy("ID_CONTA_CREDITO", "ID_CONTA_CREDITO");
+    if (noKey(pos, QStringLiteral("ID_ESTOQUE")))
+        sale.field(QStringLiteral("ID_ESTOQUE")).setValue(CurrentValue(store.tblEstoques, QStringLiteral("ID_ESTOQUE")));
+    else
+        copy("ID_ESTOQUE", "ID_ESTOQUE");
+    if (!noKey(pos, QStringLiteral("ID_CLIENTE")))
+        copy("ID_CLIENTE", "ID_CLIENTE");
+    return true;
 }
 
 } // namespace pdv

@@ -86,6 +86,12 @@ public:
     // "Falha na impressão!" when it cannot be written.
     void testPrinter();
 
+    // "Reimprimir Venda": asks the sale's code ("Impressão de venda"), opens
+    // that sale in the sales dataset and prints its receipt; "Venda não
+    // encontrada" when there is none. The dataset's former statement is put
+    // back afterwards.
+    void reprintSale();
+
     PanelStatusBar* stbStatus() const { return m_status; }
     QTimer* tmrLogin() const { return m_loginTimer; }
     // "Existem Notas Fiscais aguardando transmissão ...": hidden while no
@@ -129,6 +135,18 @@ private:
     void updatePendingNotesPanel(); // NFC-e contingency: pending notes
     void sendPendingNotes();        // NFC-e contingency: the panel's click
     void offerCashOpening();        // cash opening window
+
+    // "Iniciar Venda": appends a sale with the point of sale's defaults and
+    // opens the sale screen on it; with TP_INICIAR_VENDA "S" the next sale
+    // starts as soon as the screen closes keeping its sale.
+    void startSale();
+    bool appendSale();
+
+    // Cash and stock entries of "Movimento".
+    void openCashOpening();
+    void openInventoryCount();
+    void openExpenses();
+    void openCashClosing();
     void warnAboutCertificateExpiry(); // NFC-e certificate validity
 
     // Menu entries that work in this version.

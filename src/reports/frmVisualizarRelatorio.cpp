@@ -1,11 +1,14 @@
 #include "frmVisualizarRelatorio.h"
 
 #include "ReportLayoutStore.h"
+#include "ReportMailPanel.h"
 #include "ReportPreview.h"
 #include "ReportPrintJob.h"
+#include "frmEditarRelatorio.h"
 
 #include "data/dtmSistema.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/report/ReportPdfWriter.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FormKeyFilter.h"
 #include "platform/ui/PanelStatusBar.h"
@@ -66,8 +69,7 @@ void frmVisualizarRelatorio::buildWindow()
     m_zoomEdit->setObjectName(QStringLiteral("edtZoom"));
     bar->addWidget(m_zoomEdit);
     m_email = addButton(QStringLiteral("btnEmail"), QStringLiteral("Enviar Relatório por E-Mail"), {});
-    m_edit = addButton(QStringLiteral("btnEditar"), QStringLiteral("Editar"),
-                       QStringLiteral("Editar o Relatório (o editor de relatórios virá em uma próxima versão)"));
+    m_edit = addButton(QStringLiteral("btnEditar"), QStringLiteral("Editar"), QStringLiteral("Editar o Relatório"));
     m_cancel = addButton(QStringLiteral("btnCancelar"), QStringLiteral("Cancelar"), QStringLiteral("Cancelar o Relatório"));
     bar->addStretch();
 
@@ -79,17 +81,22 @@ void frmVisualizarRelatorio::buildWindow()
     }
     for (QToolButton* zoom : {m_wholePage, m_pageWidth, m_hundred})
         zoom->setCheckable(true);
-    // Sending by e-mail and the layout designer are not in this version;
-    // the designer's button stays visible but disabled, with a tip saying so.
-    m_email->hide();
-    m_edit->setEnabled(false);
 
     m_preview = new ReportPreview(body());
     m_preview->setObjectName(QStringLiteral("pvwRelatorio"));
     m_preview->setMinimumSize(820, 560);
 
+    // "Enviar Relatório por E-Mail" shows and hides the e-mail panel, which
+    // sends the pages in view.
+    m_mailPanel = new ReportMailPanel(
+        [this](const QString& path) { return ReportPdfWriter::write(m_preview->pages(), path, m_layout.name); }, body());
+    m_mailPanel->setSubject(m_layout.name);
+    m_mailPanel->hide();
+    connect(m_email, &QToolButton::clicked, m_mailPanel, [this] { m_mailPanel->setVisible(m_mailPanel->isHidden()); });
+
     auto* layout = new QVBoxLayout(body());
     layout->addWidget(m_toolBar);
+    layout->addWidget(m_mailPanel);
     layout->addWidget(m_preview);
 }
 
@@ -115,6 +122,7 @@ void frmVisualizarRelatorio::connectControls()
     connect(m_pageEdit, &QLineEdit::returnPressed, this, &frmVisualizarRelatorio::applyTypedPage);
     connect(m_zoomEdit, &QLineEdit::returnPressed, this, &frmVisualizarRelatorio::applyTypedZoom);
     connect(m_cancel, &QToolButton::clicked, this, &frmVisualizarRelatorio::cancelJob);
+    connect(m_edit, &QToolButton::clicked, this, &frmVisualizarRelatorio::Edit);
     connect(m_preview, &ReportPreview::viewChanged, this, &frmVisualizarRelatorio::showView);
 }
 
@@ -199,6 +207,22 @@ void frmVisualizarRelatorio::Print()
     showView();
     if (!status.ok && !m_cancelPrint)
         Dialogs::instance().message(status.message, Dialogs::Kind::Error);
+}
+
+void frmVisualizarRelatorio::Edit()
+{
+    if (isBusy())
+        return;
+    frmEditarRelatorio designer(sistema(), m_layout, m_source ? m_source->fieldNames() : QStringList(), this);
+    if (runModal)
+        runModal(designer);
+    else
+        designer.exec();
+    // The designer saves into the report's row (and another window may
+    // have saved since): print what the row holds now.
+    m_layout = ReportLayoutStore(sistema().tblRelatorios).layoutFor(m_layout);
+    m_preview->setPaperSizeMm(m_layout.page.pageSizeMm());
+    Generate();
 }
 
 void frmVisualizarRelatorio::cancelJob()

@@ -3,6 +3,8 @@
 #include "app/mstMaster.h"
 #include "platform/report/ReportLayout.h"
 
+#include <functional>
+
 class QLineEdit;
 class QToolButton;
 
@@ -10,6 +12,7 @@ namespace pdv {
 
 class ReportDataSource;
 class ReportEngine;
+class ReportMailPanel;
 class ReportPreview;
 
 // The preview of every report of the system (caption: the report's
@@ -39,6 +42,13 @@ public:
     void Generate();
     // "Imprimir Windows": the system's print dialog, then the pages.
     void Print();
+    // "Editar": the layout designer on the layout in use, modally; when it
+    // closes the pages are generated again from the layout now stored.
+    void Edit();
+
+    // Shows a modal window (the layout designer) and returns its result:
+    // exec() unless a test drives the window itself.
+    std::function<int(QDialog&)> runModal;
 
     const ReportLayout& layout() const { return m_layout; }
     bool isBusy() const { return m_engine != nullptr || m_printing; }
@@ -57,6 +67,7 @@ public:
     QToolButton* btnCancelar() const { return m_cancel; }
     QLineEdit* edtPagina() const { return m_pageEdit; }
     QLineEdit* edtZoom() const { return m_zoomEdit; }
+    ReportMailPanel* mailPanel() const { return m_mailPanel; }
 
 protected:
     bool canClose() override { return !isBusy(); }
@@ -96,6 +107,7 @@ private:
     QToolButton* m_cancel = nullptr;
     QLineEdit* m_pageEdit = nullptr;
     QLineEdit* m_zoomEdit = nullptr;
+    ReportMailPanel* m_mailPanel = nullptr;
 };
 
 } // namespace pdv

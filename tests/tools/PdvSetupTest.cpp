@@ -114,6 +114,7 @@ TEST_F(PdvSetupTest, TheDemoInstallationCreatesSeedsAndConfiguresTheShop)
     EXPECT_EQ(ini.readString(QStringLiteral("Certificado"), QStringLiteral("Estado")), QStringLiteral("RJ"));
     EXPECT_EQ(ini.readString(QStringLiteral("Certificado"), QStringLiteral("Ambiente")), QStringLiteral("T"));
     EXPECT_EQ(ini.readString(QStringLiteral("NFCe"), QStringLiteral("CFOP")), QStringLiteral("5.102"));
+    EXPECT_EQ(ini.readString(QStringLiteral("NFCe"), QStringLiteral("Versao")), QStringLiteral("4.00"));
     const QString iniText = QString::fromUtf8(SetupSandbox::fileBytes(sandbox.programIniPath()).value_or(QByteArray()));
     EXPECT_FALSE(iniText.contains(password));
     EXPECT_FALSE(iniText.contains(code));
@@ -144,12 +145,14 @@ TEST_F(PdvSetupTest, SecretsFromTheEnvironmentAreStoredOnceAndNeverShown)
     // Not ASCII on purpose: the password must reach the WIN1252 database as typed.
     const QString password = QStringLiteral("Balcão#26");
     const QString code = QStringLiteral("04150926");
+    const QString certificatePassword = QStringLiteral("senha-do-pfx");
     const QMap<QString, QString> given{{QStringLiteral("PDV_SETUP_ADMIN_PASSWORD"), password},
                                        {QStringLiteral("PDV_SETUP_TECHNICIAN_CODE"), code},
-                                       {QStringLiteral("PDV_SETUP_DB_PASSWORD"), QStringLiteral("segredo-do-banco")}};
+                                       {QStringLiteral("PDV_SETUP_DB_PASSWORD"), QStringLiteral("segredo-do-banco")},
+                                       {QStringLiteral("PDV_SETUP_CERTIFICATE_PASSWORD"), certificatePassword}};
     const ProcessResult r = sandbox.setup({}, given);
     ASSERT_EQ(r.exitCode, 0) << text(r);
-    for (const QString& secret : {password, code, QStringLiteral("segredo-do-banco")}) {
+    for (const QString& secret : {password, code, QStringLiteral("segredo-do-banco"), certificatePassword}) {
         EXPECT_FALSE(r.out.contains(secret)) << text(r);
         EXPECT_FALSE(r.err.contains(secret)) << text(r);
     }
@@ -160,12 +163,16 @@ TEST_F(PdvSetupTest, SecretsFromTheEnvironmentAreStoredOnceAndNeverShown)
     EXPECT_EQ(stored.settings->administratorPassword, password);
     EXPECT_EQ(stored.settings->technicianCode, code);
     EXPECT_EQ(stored.settings->databasePassword, QStringLiteral("segredo-do-banco"));
+    EXPECT_EQ(stored.settings->certificatePassword, certificatePassword);
+    EXPECT_FALSE(QString::fromUtf8(SetupSandbox::fileBytes(sandbox.programIniPath()).value_or(QByteArray()))
+                     .contains(certificatePassword));
     EXPECT_EQ(masterUsersWithPassword(sandbox, password), 1);
 
     // Other values later change neither the stored secrets nor MASTER.
     const auto secrets = SetupSandbox::fileBytes(sandbox.installationSettingsPath());
     const ProcessResult again = sandbox.setup({}, {{QStringLiteral("PDV_SETUP_ADMIN_PASSWORD"), QStringLiteral("outra")},
-                                                   {QStringLiteral("PDV_SETUP_TECHNICIAN_CODE"), QStringLiteral("11112222")}});
+                                                   {QStringLiteral("PDV_SETUP_TECHNICIAN_CODE"), QStringLiteral("11112222")},
+                                                   {QStringLiteral("PDV_SETUP_CERTIFICATE_PASSWORD"), QStringLiteral("outra")}});
     ASSERT_EQ(again.exitCode, 0) << text(again);
     EXPECT_EQ(SetupSandbox::fileBytes(sandbox.installationSettingsPath()), secrets);
     EXPECT_EQ(masterUsersWithPassword(sandbox, password), 1);
@@ -239,6 +246,38 @@ TEST_F(PdvSetupTest, AnExistingSistemaIniKeepsItsOtherLinesAndTheDemoSettingsOnl
     ASSERT_EQ(again.exitCode, 0) << text(again);
     EXPECT_EQ(ini.readString(QStringLiteral("Certificado"), QStringLiteral("Ambiente")), QStringLiteral("P"));
     EXPECT_EQ(sandbox.count(QStringLiteral("STR_PONTOSVENDA")), 1);
+}
+
+TEST_F(PdvSetupTest, ANewWorkstationIssuesInLayout400AndAChosenLayoutStays)
+{
+    const QString section = QStringLiteral("NFCe");
+    const QString key = QStringLiteral("Versao");
+    const struct {
+        const char* name;
+        QByteArray iniBefore;  // empty: no sistema.ini yet
+        QString expected;      // after the first and the second run
+    } cases[] = {
+        {"new workstation", QByteArray(), QStringLiteral("4.00")},
+        {"layout already chosen", "[NFCe]\nVersao=3.10\n", QStringLiteral("3.10")},
+        {"empty value already there", "[NFCe]\nVersao=\n", QString()},
+        // Installed before the layout became a setting: it keeps issuing the
+        // program's default until someone sets it.
+        {"counter installed before", "[Dados]\nDir=servidor:/dados/loja.fdb\n", QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupSandbox s;
+        if (!c.iniBefore.isEmpty()) {
+            QFile file(s.programIniPath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.iniBefore);
+        }
+        for (int run = 1; run <= 2; ++run) {
+            const ProcessResult r = s.setup();
+            ASSERT_EQ(r.exitCode, 0) << text(r);
+            EXPECT_EQ(IniFile(s.programIniPath()).readString(section, key), c.expected) << "run " << run;
+        }
+    }
 }
 
 TEST_F(PdvSetupTest, AnEmptyDatabaseMadeByTheAdministratorReceivesTheSchema)

@@ -19,7 +19,7 @@ namespace {
 constexpr int kProcessTimeoutMs = 180000;
 
 const char* const kSecretVariables[] = {"PDV_SETUP_DB_PASSWORD", "PDV_SETUP_ADMIN_PASSWORD",
-                                        "PDV_SETUP_TECHNICIAN_CODE"};
+                                        "PDV_SETUP_TECHNICIAN_CODE", "PDV_SETUP_CERTIFICATE_PASSWORD"};
 
 ProcessResult run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
                   const QByteArray& input = {})

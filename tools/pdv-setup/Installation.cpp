@@ -7,6 +7,7 @@
 
 #include "data/DatabaseSchema.h"
 #include "data/dtmSistema.h"
+#include "platform/settings/IniFile.h"
 #include "platform/settings/InstallationSettingsFile.h"
 #include "platform/settings/Paths.h"
 
@@ -78,8 +79,16 @@ SetupStatus Installation::run()
     }
     database.close();
 
+    // A workstation whose file names no database yet is a new one: it issues
+    // its NFC-e in the layout the authorities serve today. A counter that
+    // was installed before keeps the program's default, the layout it has
+    // always issued, until someone sets it.
+    const bool newWorkstation =
+        !IniFile(Paths::ProgramIniPath()).valueExists(QStringLiteral("Dados"), QStringLiteral("Dir"));
     ProgramIniUpdate ini(Paths::ProgramIniPath());
     ini.setDatabase(m_options.databaseName, !connection.isRemote());
+    if (newWorkstation)
+        ini.addWhenMissing(QStringLiteral("NFCe"), QStringLiteral("Versao"), QStringLiteral("4.00"));
     if (m_options.demo) {
         // The demo's own settings go in with its data; on a later run only
         // the keys still missing are added, so the user's changes stay.

@@ -10,6 +10,7 @@ namespace pdv {
 const char* const InstallationSecrets::DatabasePasswordVariable = "PDV_SETUP_DB_PASSWORD";
 const char* const InstallationSecrets::AdministratorPasswordVariable = "PDV_SETUP_ADMIN_PASSWORD";
 const char* const InstallationSecrets::TechnicianCodeVariable = "PDV_SETUP_TECHNICIAN_CODE";
+const char* const InstallationSecrets::CertificatePasswordVariable = "PDV_SETUP_CERTIFICATE_PASSWORD";
 
 namespace {
 
@@ -53,6 +54,7 @@ SetupStatus InstallationSecrets::load()
         {&m_settings.databasePassword, DatabasePasswordVariable},
         {&m_settings.administratorPassword, AdministratorPasswordVariable},
         {&m_settings.technicianCode, TechnicianCodeVariable},
+        {&m_settings.certificatePassword, CertificatePasswordVariable},
     };
     for (const auto& [value, variable] : fromEnvironment) {
         if (fillFromEnvironment(*value, variable))

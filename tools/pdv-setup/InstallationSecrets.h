@@ -13,14 +13,16 @@ namespace pdv {
 // installation settings file already holds is kept (a second run must not
 // change the MASTER password nor the technician code); what it lacks comes
 // from the environment variables PDV_SETUP_DB_PASSWORD,
-// PDV_SETUP_ADMIN_PASSWORD and PDV_SETUP_TECHNICIAN_CODE, or else is
-// generated. Only the generated values are handed back for the installer to
+// PDV_SETUP_ADMIN_PASSWORD, PDV_SETUP_TECHNICIAN_CODE and
+// PDV_SETUP_CERTIFICATE_PASSWORD, or else is generated (the certificate
+// password never is: it belongs to the certificate files the shop buys). Only the generated values are handed back for the installer to
 // note; nothing here logs or prints a value.
 class InstallationSecrets {
 public:
     static const char* const DatabasePasswordVariable;
     static const char* const AdministratorPasswordVariable;
     static const char* const TechnicianCodeVariable;
+    static const char* const CertificatePasswordVariable;
 
     explicit InstallationSecrets(InstallationSettingsFile file);
 

@@ -47,6 +47,11 @@ void ProgramIniUpdate::mergeSettings(const QByteArray& ini, bool replaceExisting
     }
 }
 
+void ProgramIniUpdate::addWhenMissing(const QString& section, const QString& key, const QString& value)
+{
+    m_changes.append({section, key, value, false});
+}
+
 FileStatus ProgramIniUpdate::apply() const
 {
     IniFile file(m_path);

@@ -26,6 +26,9 @@ public:
     // Every key of the INI text `ini`. A key the file already has keeps its
     // value unless `replaceExisting`.
     void mergeSettings(const QByteArray& ini, bool replaceExisting);
+    // `key` of `section` := `value` only when the file lacks the key: a
+    // value already there, even an empty one, is the workstation's choice.
+    void addWhenMissing(const QString& section, const QString& key, const QString& value);
 
     // Writes the changes, one atomic replacement of the file per section.
     // On failure sections before the failing one stay written.

@@ -1,6 +1,7 @@
 #include "DatasetReportSource.h"
 
 #include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
 
 namespace pdv {
 
@@ -12,6 +13,14 @@ int DatasetReportSource::rowCount() const
 QVariant DatasetReportSource::value(int row, const QString& field) const
 {
     return m_dataset.valueAt(row + 1, field);
+}
+
+QStringList DatasetReportSource::fieldNames() const
+{
+    QStringList names;
+    for (int i = 0; i < m_dataset.fieldCount(); ++i)
+        names.append(m_dataset.fieldAt(i).name());
+    return names;
 }
 
 } // namespace pdv

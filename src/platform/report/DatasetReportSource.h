@@ -17,6 +17,7 @@ public:
 
     int rowCount() const override;
     QVariant value(int row, const QString& field) const override;
+    QStringList fieldNames() const override;
 
 private:
     const Dataset& m_dataset;

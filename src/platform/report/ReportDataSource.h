@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace pdv {
@@ -16,6 +17,9 @@ public:
     // The value of `field` in row `row` (0-based); null outside the rows or
     // for a field the source does not have.
     virtual QVariant value(int row, const QString& field) const = 0;
+    // The names of the fields it has, for the layout designer to offer;
+    // empty when the source cannot tell.
+    virtual QStringList fieldNames() const { return {}; }
 };
 
 } // namespace pdv

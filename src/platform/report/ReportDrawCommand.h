@@ -27,6 +27,28 @@ struct ReportDrawCommand {
     QImage image;
     // Bar codes are scaled without smoothing so that bars stay sharp.
     bool sharpImage = false;
+
+    // A command at the element's place, moved by `origin`, in the element's
+    // font, alignment, pen and fill. Lines and boxes are complete; the
+    // caller gives texts their text and images and bar codes their kind
+    // and contents.
+    static ReportDrawCommand styledAs(const ReportElement& element, const QPointF& origin = {})
+    {
+        ReportDrawCommand command;
+        if (element.kind == ReportElement::Kind::Line)
+            command.kind = Kind::Line;
+        else if (element.kind == ReportElement::Kind::Box)
+            command.kind = Kind::Box;
+        command.rectMm = element.rect.translated(origin);
+        command.fontFamily = element.fontFamily;
+        command.fontSize = element.fontSize;
+        command.bold = element.bold;
+        command.wordWrap = element.wordWrap;
+        command.alignment = element.alignment;
+        command.penWidthMm = element.penWidthMm;
+        command.fillColor = element.fillColor;
+        return command;
+    }
 };
 
 } // namespace pdv

@@ -163,25 +163,14 @@ void ReportEngine::drawBand(const Placement& placement, int pageNumber, int page
 void ReportEngine::drawElement(const ReportElement& element, const QPointF& origin,
                                const ReportExpressionContext& context, ReportPage* page)
 {
-    ReportDrawCommand command;
-    command.rectMm = element.rect.translated(origin);
-    command.fontFamily = element.fontFamily;
-    command.fontSize = element.fontSize;
-    command.bold = element.bold;
-    command.wordWrap = element.wordWrap;
-    command.alignment = element.alignment;
-    command.penWidthMm = element.penWidthMm;
-    command.fillColor = element.fillColor;
+    ReportDrawCommand command = ReportDrawCommand::styledAs(element, origin);
     switch (element.kind) {
     case ReportElement::Kind::Text:
         command.kind = ReportDrawCommand::Kind::Text;
         command.text = m_expander.expand(element.text, element.picture, context);
         break;
     case ReportElement::Kind::Line:
-        command.kind = ReportDrawCommand::Kind::Line;
-        break;
     case ReportElement::Kind::Box:
-        command.kind = ReportDrawCommand::Kind::Box;
         break;
     case ReportElement::Kind::Image: {
         // Decoded once per element, not once per band printed.

@@ -20,6 +20,7 @@ public:
 
     int rowCount() const override { return static_cast<int>(m_rows.size()); }
     QVariant value(int row, const QString& field) const override;
+    QStringList fieldNames() const override { return m_fields; }
 
 private:
     QStringList m_fields;

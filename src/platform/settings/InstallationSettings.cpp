@@ -27,9 +27,9 @@ bool InstallationSettings::isValidTechnicianCode(const QString& code)
 QString InstallationSettings::toString() const
 {
     return QStringLiteral("InstallationSettings(databasePassword=%1, administratorPassword=%2, "
-                          "technicianCode=%3, scrambler=%4)")
+                          "technicianCode=%3, certificatePassword=%4, scrambler=%5)")
         .arg(masked(!databasePassword.isEmpty()), masked(!administratorPassword.isEmpty()),
-             masked(!technicianCode.isEmpty()),
+             masked(!technicianCode.isEmpty()), masked(!certificatePassword.isEmpty()),
              scrambler == ScramblerParameters::defaults() ? QStringLiteral("<default>") : QStringLiteral("<custom>"));
 }
 

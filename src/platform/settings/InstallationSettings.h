@@ -21,6 +21,9 @@ struct InstallationSettings {
     // Eight digits; empty when no technician may use the program. Holding it
     // in the suite's shared "Senha" turns technician mode on.
     QString technicianCode;
+    // Password of the PKCS#12 files in the NFC-e certificate store: it opens
+    // the key every note is signed with.
+    QString certificatePassword;
 
     // File scrambler parameters, shared with the head office, which must use
     // the same values to read our files.

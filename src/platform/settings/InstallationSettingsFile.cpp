@@ -21,6 +21,7 @@ const QString kSecretsSection = QStringLiteral("Segredos");
 const QString kDatabasePasswordKey = QStringLiteral("SenhaBanco");
 const QString kAdministratorPasswordKey = QStringLiteral("SenhaAdministrador");
 const QString kTechnicianCodeKey = QStringLiteral("CodigoTecnico");
+const QString kCertificatePasswordKey = QStringLiteral("SenhaCertificado");
 const QString kScramblerSection = QStringLiteral("Embaralhador");
 const QString kScramblerInitialKeyKey = QStringLiteral("ChaveInicial");
 const QString kScramblerAKey = QStringLiteral("A");
@@ -86,6 +87,7 @@ InstallationSettingsReading InstallationSettingsFile::read() const
     settings.administratorPassword =
         document.value(kSecretsSection, kAdministratorPasswordKey).value_or(QString());
     settings.technicianCode = document.value(kSecretsSection, kTechnicianCodeKey).value_or(QString());
+    settings.certificatePassword = document.value(kSecretsSection, kCertificatePasswordKey).value_or(QString());
     if (!settings.technicianCode.isEmpty() && !InstallationSettings::isValidTechnicianCode(settings.technicianCode))
         return refused(QStringLiteral("O código de técnico em %1 deve ter oito dígitos").arg(m_path));
     if (!readScramblerValue(document, kScramblerInitialKeyKey, settings.scrambler.initialKey)
@@ -122,6 +124,7 @@ FileStatus InstallationSettingsFile::write(const InstallationSettings& settings)
         {kSecretsSection, kDatabasePasswordKey, settings.databasePassword},
         {kSecretsSection, kAdministratorPasswordKey, settings.administratorPassword},
         {kSecretsSection, kTechnicianCodeKey, settings.technicianCode},
+        {kSecretsSection, kCertificatePasswordKey, settings.certificatePassword},
         {kScramblerSection, kScramblerInitialKeyKey, QString::number(settings.scrambler.initialKey)},
         {kScramblerSection, kScramblerAKey, QString::number(settings.scrambler.a)},
         {kScramblerSection, kScramblerBKey, QString::number(settings.scrambler.b)},

@@ -58,6 +58,8 @@ ProgramSettings ProgramSettings::read(const IniFile& programIni, const QString& 
     settings.productDefaults = readProductDefaults(programIni);
     settings.approximateTaxPercent = programIni.readInteger(kProductSection, QStringLiteral("Tributos"), 0) / 100.0;
     settings.saleCfop = programIni.readString(QStringLiteral("NFCe"), QStringLiteral("CFOP"), settings.saleCfop);
+    settings.nfceLayoutVersion =
+        programIni.readString(QStringLiteral("NFCe"), QStringLiteral("Versao"), settings.nfceLayoutVersion).trimmed();
     settings.fiscalSummary = readFiscalSummary(programIni);
     settings.onlineServicesAddress = programIni.readString(QStringLiteral("Remoto"), QStringLiteral("Api"));
     return settings;

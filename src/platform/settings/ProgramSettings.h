@@ -51,6 +51,10 @@ struct ProgramSettings {
     // "Tributos" of "Produto", stored in hundredths of a percent: 1250 is 12.5.
     double approximateTaxPercent = 0.0;
     QString saleCfop = QStringLiteral("5.102");  // "CFOP" of "NFCe"
+    // "Versao" of "NFCe": the national layout the NFC-e is issued in, "3.10"
+    // or "4.00". The installation tool writes "4.00" for a new workstation;
+    // a file without the key keeps issuing in the layout it always did.
+    QString nfceLayoutVersion = QStringLiteral("3.10");
     FiscalSummarySettings fiscalSummary;
     // "Api" of "Remoto": base address of the online services; no default.
     QString onlineServicesAddress;

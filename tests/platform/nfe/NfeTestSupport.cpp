@@ -381,6 +381,28 @@ QString nfeSign(const QByteArray& nfeXml, const QString& documentId, QString* er
     return result.text;
 }
 
+bool xmlsec1Verifies(const QString& signedXml, const QString& element, QString* output)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("assinado.xml"));
+    QFile file(path);
+    const QByteArray bytes = signedXml.toUtf8();
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        *output = QStringLiteral("cannot write ") + path;
+        return false;
+    }
+    file.close();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("xmlsec1"),
+                  {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"),
+                   TestCertificateSet::shared().modern.certificatePem, QStringLiteral("--id-attr:Id"),
+                   QStringLiteral("http://www.portalfiscal.inf.br/nfe:") + element, path});
+    const bool finished = process.waitForFinished(60000);
+    *output = QString::fromLocal8Bit(process.readAll()) + process.errorString();
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
 bool xmllintValidates(const QByteArray& xml, const QString& rootSchema, QString* output)
 {
     QTemporaryDir folder;

@@ -44,6 +44,11 @@ const std::vector<NfeDocumentCase>& nfeDocumentCases();
 // XmlSignature); an empty result with the reason in `error` on failure.
 QString nfeSign(const QByteArray& nfeXml, const QString& documentId, QString* error);
 
+// `xmlsec1 --verify` of a text signed by nfeSign, trusting only the shared
+// test certificate, with the Id attribute of `element` (infInut, infEvento)
+// registered: the check that does not use our own code.
+bool xmlsec1Verifies(const QString& signedXml, const QString& element, QString* output);
+
 // `xmllint --noout --schema <root> <file>`: true when it validates; its
 // output in `output`.
 bool xmllintValidates(const QByteArray& xml, const QString& rootSchema, QString* output);

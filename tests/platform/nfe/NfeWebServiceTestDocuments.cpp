@@ -1,6 +1,8 @@
 #include "NfeWebServiceTestDocuments.h"
 
 #include "platform/nfe/NfeAccessKey.h"
+#include "platform/nfe/NfeCancellationXml.h"
+#include "platform/nfe/NfeVoidingXml.h"
 #include "platform/nfe/XmlSignature.h"
 
 #include <QDate>
@@ -85,35 +87,37 @@ SignedTestDocument NfeWebServiceTestDocuments::note(
     return document;
 }
 
+SignedTestDocument NfeWebServiceTestDocuments::signBuilt(const NfeUnsignedXml& built) const
+{
+    if (!built.ok())
+        return {{}, {}, built.error};
+    return sign(QString::fromUtf8(built.xml), built.id);
+}
+
 SignedTestDocument NfeWebServiceTestDocuments::voiding(int first, int last) const
 {
-    const QString year = QString::number(QDate::currentDate().year() % 100).rightJustified(2, '0');
-    const QString id = QStringLiteral("ID33") + year + m_cnpj + QStringLiteral("65001")
-        + QString::number(first).rightJustified(9, '0') + QString::number(last).rightJustified(9, '0');
-    const QString xml =
-        QStringLiteral("<inutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"3.10\">"
-                       "<infInut Id=\"%1\"><tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ><cUF>33</cUF>"
-                       "<ano>%2</ano><CNPJ>%3</CNPJ><mod>65</mod><serie>1</serie><nNFIni>%4</nNFIni>"
-                       "<nNFFin>%5</nNFFin><xJust>NUMERO NAO UTILIZADO POR FALHA TECNICA</xJust>"
-                       "</infInut></inutNFe>")
-            .arg(id, year, m_cnpj, QString::number(first), QString::number(last));
-    return sign(xml, id);
+    NfeVoidingRequest request;
+    request.environment = NfeEnvironment::Homologation;
+    request.cUF = 33;
+    request.year = QDate::currentDate().year();
+    request.CNPJ = m_cnpj;
+    request.first = first;
+    request.last = last;
+    request.justification = QStringLiteral("NUMERO NAO UTILIZADO POR FALHA TECNICA");
+    return signBuilt(NfeVoidingXml::write(request, NfeLayout::V310));
 }
 
 SignedTestDocument NfeWebServiceTestDocuments::cancellation(const QString& accessKey,
                                                             const QString& protocol) const
 {
-    const QString id = QStringLiteral("ID110111") + accessKey + QStringLiteral("01");
-    const QString xml =
-        QStringLiteral("<evento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">"
-                       "<infEvento Id=\"%1\"><cOrgao>33</cOrgao><tpAmb>2</tpAmb><CNPJ>%2</CNPJ>"
-                       "<chNFe>%3</chNFe><dhEvento>%4</dhEvento><tpEvento>110111</tpEvento>"
-                       "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
-                       "<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento>"
-                       "<nProt>%5</nProt><xJust>CLIENTE DESISTIU DA COMPRA</xJust></detEvento>"
-                       "</infEvento></evento>")
-            .arg(id, m_cnpj, accessKey, nowWithOffset(), protocol);
-    return sign(xml, id);
+    NfeCancellationRequest request;
+    request.environment = NfeEnvironment::Homologation;
+    request.CNPJ = m_cnpj;
+    request.accessKey = accessKey;
+    request.protocol = protocol;
+    request.moment = QDateTime::currentDateTimeUtc().toOffsetFromUtc(-3 * 3600);
+    request.justification = QStringLiteral("CLIENTE DESISTIU DA COMPRA");
+    return signBuilt(NfeCancellationXml::write(request));
 }
 
 } // namespace pdv::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/nfe/Certificate.h"
+#include "platform/nfe/NfeUnsignedXml.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,7 +19,8 @@ struct SignedTestDocument {
 
 // Small NFC-e documents of layout 3.10, valid against the official schemas
 // and signed with a test certificate, as the local authority expects them:
-// a note with one item, a voiding of numbers and a cancellation event.
+// a note with one item, a voiding of numbers and a cancellation event
+// (the last two from the program's own builders).
 // Homologation environment, state RJ (cUF 33), series 1.
 class NfeWebServiceTestDocuments {
 public:
@@ -34,6 +36,7 @@ public:
 
 private:
     SignedTestDocument sign(const QString& xml, const QString& id) const;
+    SignedTestDocument signBuilt(const NfeUnsignedXml& built) const;
 
     Certificate m_signer;
     QString m_cnpj;

@@ -35,6 +35,7 @@ protected:
         settings.databasePassword = QStringLiteral("s3nh@ do banco");
         settings.administratorPassword = QStringLiteral("admin#2024");
         settings.technicianCode = QStringLiteral("40718236");
+        settings.certificatePassword = QStringLiteral("senha do .pfx");
         settings.scrambler = ScramblerParameters{1234, 40000, 777};
         return settings;
     }
@@ -65,6 +66,7 @@ TEST_F(InstallationSettingsFileTest, AMissingFileGivesNoSecretsAndTheDefaultScra
     EXPECT_TRUE(reading.settings->databasePassword.isEmpty());
     EXPECT_TRUE(reading.settings->administratorPassword.isEmpty());
     EXPECT_TRUE(reading.settings->technicianCode.isEmpty());
+    EXPECT_TRUE(reading.settings->certificatePassword.isEmpty());
     EXPECT_EQ(reading.settings->scrambler, ScramblerParameters::defaults());
 }
 
@@ -80,6 +82,7 @@ TEST_F(InstallationSettingsFileTest, WritesAnOwnerOnlyFileThatReadsBack)
     EXPECT_EQ(reading.settings->databasePassword, settings.databasePassword);
     EXPECT_EQ(reading.settings->administratorPassword, settings.administratorPassword);
     EXPECT_EQ(reading.settings->technicianCode, settings.technicianCode);
+    EXPECT_EQ(reading.settings->certificatePassword, settings.certificatePassword);
     EXPECT_EQ(reading.settings->scrambler, settings.scrambler);
 }
 
@@ -167,16 +170,20 @@ TEST(InstallationSettingsTest, TextAndDebugOutputMaskEverySecret)
     settings.databasePassword = QStringLiteral("segredo-do-banco");
     settings.administratorPassword = QStringLiteral("segredo-do-admin");
     settings.technicianCode = QStringLiteral("40718236");
+    settings.certificatePassword = QStringLiteral("segredo-do-certificado");
     settings.scrambler = ScramblerParameters{4321, 8765, 2109};
 
     QString debugText;
     QDebug(&debugText) << settings;
     for (const QString& shown : {settings.toString(), debugText}) {
-        for (const char* secret : {"segredo-do-banco", "segredo-do-admin", "40718236", "4321", "8765", "2109"})
+        for (const char* secret :
+             {"segredo-do-banco", "segredo-do-admin", "40718236", "segredo-do-certificado", "4321", "8765", "2109"})
             EXPECT_FALSE(shown.contains(QLatin1String(secret))) << shown.toStdString();
         EXPECT_TRUE(shown.contains(QStringLiteral("<set>"))) << shown.toStdString();
     }
+    EXPECT_TRUE(settings.toString().contains(QStringLiteral("certificatePassword=<set>")));
     EXPECT_TRUE(InstallationSettings().toString().contains(QStringLiteral("databasePassword=<empty>")));
+    EXPECT_TRUE(InstallationSettings().toString().contains(QStringLiteral("certificatePassword=<empty>")));
 }
 
 TEST(InstallationSettingsTest, TechnicianCodeIsExactlyEightDigits)

@@ -42,6 +42,7 @@ TEST_F(ProgramSettingsTest, AnEmptyFileGivesEveryDefault)
     EXPECT_FALSE(settings.productDefaults.has_value());
     EXPECT_DOUBLE_EQ(settings.approximateTaxPercent, 0.0);
     EXPECT_EQ(settings.saleCfop, QStringLiteral("5.102"));
+    EXPECT_EQ(settings.nfceLayoutVersion, QStringLiteral("3.10"));
     EXPECT_TRUE(settings.fiscalSummary.email.isEmpty());
     EXPECT_TRUE(settings.onlineServicesAddress.isEmpty());
 
@@ -73,7 +74,7 @@ TEST_F(ProgramSettingsTest, ReadsEveryOtherKey)
         programIni("[Certificado]\nNumero=4F2A\nEstado=SP\nAmbiente=P\nID=000001\nCSC=ABC\nIDTeste=2\nCSCTeste=DEF\n"
                    "[ImpressoraNFCe]\nImpressao=P\nNome=Bematech\nMargemDireita=0,7\nMargemSuperior=1.5\n"
                    "MargemEsquerda=x\nTamanhoFonteEndereco=6\nTamanhoFonte_DemaisCampos=8\nSegundaVia=S\n"
-                   "[NFCe]\nCFOP=5.405\n"
+                   "[NFCe]\nCFOP=5.405\nVersao= 4.00 \n"
                    "[Fiscal]\nCopiarPara=/srv/fiscal\nNome=Contador\nEmail=c@x.com.br\nEmailCC=d@x.com.br\n"
                    "[Remoto]\nApi=https://api.exemplo.com.br\n"),
         QStringLiteral("RJ"));
@@ -93,6 +94,7 @@ TEST_F(ProgramSettingsTest, ReadsEveryOtherKey)
     EXPECT_EQ(settings.nfcePrinter.otherFieldsFontSize, 8);
     EXPECT_EQ(settings.nfcePrinter.secondCopy, QStringLiteral("S"));
     EXPECT_EQ(settings.saleCfop, QStringLiteral("5.405"));
+    EXPECT_EQ(settings.nfceLayoutVersion, QStringLiteral("4.00"));
     EXPECT_EQ(settings.fiscalSummary.copyToFolder, QStringLiteral("/srv/fiscal"));
     EXPECT_EQ(settings.fiscalSummary.name, QStringLiteral("Contador"));
     EXPECT_EQ(settings.fiscalSummary.email, QStringLiteral("c@x.com.br"));

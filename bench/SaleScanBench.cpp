@@ -1,0 +1,240 @@
+// A cashier scanning: 200 bar codes rung into one sale through the sale
+// screen's item entry (look-up in a product list of 100 000 products,
+// merge check, item post with the store hooks, item and sale totals, the
+// sale action log), on the real engine.
+//
+// The reference per scan is one plain parameterised INSERT of an item row
+// plus one UPDATE of the sale row, each committed on its own: what the
+// writes of a scan cost at the least. The program prints the time per scan
+// of both and their ratio.
+
+#include "BenchSupport.h"
+
+#include "data/DataModules.h"
+#include "data/DatabaseSchema.h"
+#include "data/dtmController.h"
+#include "data/dtmSistema.h"
+#include "data/dtmStore.h"
+#include "platform/db/Connection.h"
+#include "platform/settings/Paths.h"
+#include "platform/ui/ConsoleDialogs.h"
+#include "platform/ui/Dialogs.h"
+#include "sales/SaleItemEntry.h"
+#include "sales/SaleTotals.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <memory>
+
+namespace pdv::bench {
+namespace {
+
+constexpr int kScans = 200;
+constexpr int kProducts = 100000;
+constexpr int kPlainKeyBase = 100000000;
+
+struct Measure {
+    double seconds = 0;
+    int scans = 0;
+    double msPerScan() const { return scans ? seconds / scans * 1000.0 : 0; }
+};
+Measure g_entry;
+Measure g_plain;
+
+QString barCode(int index)
+{
+    return QStringLiteral("789%1").arg(index + 1, 10, 10, QLatin1Char('0'));
+}
+
+class ScanDatabase {
+public:
+    static ScanDatabase& instance()
+    {
+        static ScanDatabase database;
+        return database;
+    }
+
+    const QString& error() const { return m_error; }
+    dtmStore& store() { return *m_store; }
+    Connection& connection() { return m_sistema->connection(); }
+
+    bool newSale()
+    {
+        Dataset& sale = m_store->tblVendas;
+        return sale.append() && sale.field(QStringLiteral("ID_VENDEDOR")).setInteger(1) && sale.post();
+    }
+
+    // Scan i of a sale: spread over the list, a few codes twice (merged).
+    static QString scanCode(int i) { return barCode((i % 180) * 523 % kProducts); }
+
+    bool scan(int i)
+    {
+        return m_entry.Enter(scanCode(i), QStringLiteral("1")).outcome == SaleItemEntry::Outcome::Added
+               && m_firstMessage.isEmpty();
+    }
+
+    bool plainScan(int key, int sale)
+    {
+        Connection& c = connection();
+        return c.execute(QStringLiteral("INSERT INTO STR_VENDAS_PRODUTOS (ID_ITEM, ID_VENDA, ID_PRODUTO, TP_PRODUTO, "
+                                        "NR_QUANTIDADE, VL_UNITARIO, VL_SUBTOTAL, VL_DESCONTO, VL_TOTAL, TX_UNIDADE) "
+                                        "VALUES (?, ?, ?, 'V', 1, 2.5, 2.5, 0, 2.5, 'UN')"),
+                         {key, sale, key % kProducts + 1})
+               && c.execute(QStringLiteral("UPDATE STR_VENDAS SET VL_SUBTOTAL = COALESCE(VL_SUBTOTAL, 0) + 2.5, "
+                                           "VL_TOTAL = COALESCE(VL_TOTAL, 0) + 2.5, NR_ITENS = COALESCE(NR_ITENS, 0) + 1 WHERE ID_VENDA = ?"),
+                            {sale});
+    }
+
+private:
+    ScanDatabase()
+    {
+        m_dialogs.shown = [this](const QString& text) {
+            if (m_firstMessage.isEmpty())
+                m_firstMessage = text;
+        };
+        Dialogs::setInstance(&m_dialogs);
+        const QString folder = dataFolder();
+        Paths::SetExeDir(folder + QLatin1Char('/'));
+        QFile::remove(dtmStore::SaleActionLogPath());
+        const QString path = folder + QStringLiteral("/sale-scan.fdb");
+        QFile::remove(path);
+        {
+            ConnectionOptions options;
+            options.databaseName = path;
+            Connection c(options);
+            if (!c.create() || !DatabaseSchema::createShopTables(c)) {
+                m_error = QStringLiteral("cannot create ") + path;
+                return;
+            }
+        }
+        m_sistema = std::make_unique<dtmSistema>();
+        if (!m_sistema->Start(path, false)) {
+            m_error = QStringLiteral("cannot start on ") + path;
+            return;
+        }
+        m_sistema->ModuleName = QStringLiteral("PDV");
+        m_sistema->CurrentUserId = 1;
+        if (!addShop())
+            return;
+        m_modules.sistema = m_sistema.get();
+        m_controller = std::make_unique<dtmController>(m_modules);
+        m_store = std::make_unique<dtmStore>(m_modules);
+        dtmStore& s = *m_store;
+        if (!s.Start() || !s.tblConfiguracao.open() || !s.tblPontosVenda.open() || !s.tblVendedores.open()
+            || !s.tblCfop.open() || !s.tblSeries.open() || !s.OpenProductList(false) || !s.OpenSaleDatasets()) {
+            m_error = QStringLiteral("cannot open the store datasets");
+            return;
+        }
+        // Warm-up sale, not measured: builds the list's indexes as the first
+        // scans of the day do.
+        if (!newSale() || !scan(0))
+            m_error = QStringLiteral("the warm-up scan failed: ") + m_firstMessage;
+    }
+
+    bool addShop()
+    {
+        Connection& c = connection();
+        bool ok = c.beginTransaction()
+                  && c.execute(QStringLiteral("INSERT INTO STR_CONFIGURACAO (ID_CONFIGURACAO, TP_TABELA) VALUES (1, 'A')"))
+                  && c.execute(QStringLiteral("INSERT INTO STR_PONTOSVENDA (ID_PONTOVENDA, TX_NOME, ID_ESTOQUE, "
+                                              "TP_VENDA_INICIO, ID_CONTA_CREDITO) VALUES (1, 'CAIXA 1', 1, 'B', 1)"))
+                  && c.execute(QStringLiteral("INSERT INTO STR_VENDEDORES (ID_VENDEDOR, TX_NOME, TP_SITUACAO, PR_DESCONTO) "
+                                              "VALUES (1, 'VENDEDOR', 'A', 10)"))
+                  && c.execute(QStringLiteral("INSERT INTO STR_SERIES (ID_SERIE, CD_SERIE) VALUES (1, 'A-1')"));
+        for (int i = 0; ok && i < kProducts; ++i)
+            ok = c.execute(QStringLiteral("INSERT INTO STR_PRODUTOS (ID_PRODUTO, CD_PRODUTO, CD_EAN, TX_DESCRICAO, "
+                                          "TP_SITUACAO, VL_VENDA_A, TX_UNIDADE_ESTOQUE) VALUES (?, ?, ?, ?, 'A', ?, 'UN')"),
+                           {i + 1, QString::number(i + 1).rightJustified(6, QLatin1Char('0')), barCode(i),
+                            QStringLiteral("PRODUTO %1").arg(i + 1), 1.0 + (i % 50) * 0.37});
+        if (ok && c.commit())
+            return true;
+        c.rollback();
+        m_error = QStringLiteral("cannot add the shop rows: ") + c.lastError().text();
+        return false;
+    }
+
+    ConsoleDialogs m_dialogs;
+    QString m_firstMessage;
+    std::unique_ptr<dtmSistema> m_sistema;
+    DataModules m_modules;
+    std::unique_ptr<dtmController> m_controller;
+    std::unique_ptr<dtmStore> m_store;
+    SaleTotals m_totals{m_modules};
+    SaleItemEntry m_entry{m_modules, m_totals};
+    QString m_error;
+};
+
+template <typename Step>
+bool timed(Measure& measure, Step step)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = step();
+    measure.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++measure.scans;
+    return ok;
+}
+
+// One iteration: a new sale and 200 scans into it.
+void BM_ScansThroughSaleEntry(benchmark::State& state)
+{
+    ScanDatabase& db = ScanDatabase::instance();
+    if (!db.error().isEmpty()) {
+        state.SkipWithError(qPrintable(db.error()));
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool opened = db.newSale();
+        state.ResumeTiming();
+        for (int i = 0; opened && i < kScans; ++i) {
+            if (!timed(g_entry, [&] { return db.scan(i); })) {
+                state.SkipWithError("a scan was refused");
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kScans);
+}
+BENCHMARK(BM_ScansThroughSaleEntry)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// One iteration: the writes of 200 scans as plain statements.
+void BM_PlainInsertAndUpdate(benchmark::State& state)
+{
+    ScanDatabase& db = ScanDatabase::instance();
+    if (!db.error().isEmpty()) {
+        state.SkipWithError(qPrintable(db.error()));
+        return;
+    }
+    static int key = kPlainKeyBase;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool opened = db.newSale();
+        const int sale = db.store().tblVendas.field(QStringLiteral("ID_VENDA")).asInteger();
+        state.ResumeTiming();
+        for (int i = 0; opened && i < kScans; ++i) {
+            if (!timed(g_plain, [&] { return db.plainScan(key++, sale); })) {
+                state.SkipWithError("a plain statement failed");
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kScans);
+}
+BENCHMARK(BM_PlainInsertAndUpdate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+} // namespace pdv::bench
+
+int main(int argc, char** argv)
+{
+    using namespace pdv::bench;
+    const int status = runBenchmarks(argc, argv);
+    if (g_entry.scans > 0 && g_plain.scans > 0) {
+        std::printf("\n%d products, ms per scan (mean)\n", kProducts);
+        std::printf("sale entry (look-up, post, totals)   %8.2f\n", g_entry.msPerScan());
+        std::printf("plain INSERT + UPDATE                %8.2f\n", g_plain.msPerScan());
+        std::printf("ratio entry / plain                  %8.2f\n", g_entry.msPerScan() / g_plain.msPerScan());
+    }
+    return status;
+}

@@ -1,0 +1,39 @@
+#include "fiscal/NfceNoteSettings.h"
+
+#include "fiscal/CertificadoValido.h"
+#include "fiscal/NfceLayoutSetting.h"
+
+#include "platform/settings/InstallationSettings.h"
+#include "platform/settings/ProgramSettings.h"
+
+namespace pdv {
+
+std::optional<NfceNoteSettings> NfceNoteSettings::fromWorkstation(const ProgramSettings& program,
+                                                                  const InstallationSettings& installation,
+                                                                  const QString& programFolder,
+                                                                  const QString& programVersion, QString* error)
+{
+    const std::optional<NfeLayout> layout = NfceLayoutSetting::fromVersion(program.nfceLayoutVersion);
+    if (!layout) {
+        if (error)
+            *error = NfceLayoutSetting::invalidMessage(program.nfceLayoutVersion);
+        return std::nullopt;
+    }
+    const NfceCertificateSettings& certificate = program.certificate;
+    NfceNoteSettings settings;
+    settings.layout = *layout;
+    const bool production = certificate.environment == QLatin1String("P");
+    settings.environment = production ? NfeEnvironment::Production : NfeEnvironment::Homologation;
+    settings.cscId = production ? certificate.productionId : certificate.testId;
+    settings.csc = production ? certificate.productionCsc : certificate.testCsc;
+    settings.state = certificate.state;
+    settings.certificateSerial = certificate.number;
+    settings.certificatePassword = installation.certificatePassword;
+    settings.certificateFolder = CertificateStoreFolder(programFolder);
+    settings.schemasFolder = programFolder + QStringLiteral("Schemas");
+    settings.approximateTaxPercent = program.approximateTaxPercent;
+    settings.programVersion = programVersion;
+    return settings;
+}
+
+} // namespace pdv

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/nfe/NfeWebServiceTypes.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace pdv {
+
+struct InstallationSettings;
+struct ProgramSettings;
+
+// Everything, beyond the sale, that building a signed note needs: the
+// layout, the environment and its consumer security code, the certificate
+// and its password, the schema package and the values the mapping takes
+// from the workstation.
+//
+// Holds the certificate password and the CSC: never log or show it whole.
+struct NfceNoteSettings {
+    NfeLayout layout = NfeLayout::V310;
+    NfeEnvironment environment = NfeEnvironment::Homologation;
+    QString state;                // "Estado": whose QR code addresses the receipt carries
+    QString cscId;                // identifier of the CSC of `environment`
+    QString csc;                  // the CSC itself
+    QString certificateFolder;    // the certificate store (PKCS#12 files)
+    QString certificateSerial;    // "Numero" of "Certificado"
+    QString certificatePassword;  // installation secret; opens the PKCS#12 file
+    QString schemasFolder;        // the layout's official schema package
+    double approximateTaxPercent = 0;
+    QString programVersion;
+
+    // The settings of this workstation: layout, environment ("P" is
+    // production, anything else homologation), the CSC of that environment,
+    // the certificate serial, state and "Tributos" from the program's
+    // "sistema.ini"; the password from the installation secrets; the
+    // certificate store "Certificados" and the schemas "Schemas" inside
+    // `programFolder` (which ends with "/"). nullopt, with the user's
+    // message in `error`, when the layout setting holds an unknown version.
+    static std::optional<NfceNoteSettings> fromWorkstation(const ProgramSettings& program,
+                                                           const InstallationSettings& installation,
+                                                           const QString& programFolder,
+                                                           const QString& programVersion, QString* error);
+};
+
+} // namespace pdv

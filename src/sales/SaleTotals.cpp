@@ -1,0 +1,185 @@
+#include "SaleTotals.h"
+
+#include "data/SaleItemTaxes.h"
+#include "data/dtmStore.h"
+
+#include "platform/text/CentRound.h"
+#include "platform/text/FormatFloat.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QLoggingCategory>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcSaleTotals, "pdv.sales.totals")
+
+namespace pdv {
+
+namespace {
+
+const QString kSalesperson = QStringLiteral("ID_VENDEDOR");
+
+Currency money(const Dataset& ds, const QString& name)
+{
+    return ds.field(name).asCurrency();
+}
+
+// A share of an amount in percent, kept to four places as every amount.
+Currency percentOf(Currency amount, double percent)
+{
+    return amount * percent / 100.0;
+}
+
+bool ensureEditing(Dataset& ds)
+{
+    if (ds.state() == Dataset::State::Edit || ds.state() == Dataset::State::Insert)
+        return true;
+    return ds.edit();
+}
+
+} // namespace
+
+SaleTotals::SaleTotals(DataModules& modules) : m_modules(modules) {}
+
+QString SaleTotals::LimitMessage(double limit)
+{
+    return QStringLiteral("O percentual máximo permitido é de ") + FormatFloat(QStringLiteral("0.00%"), limit);
+}
+
+double SaleTotals::salespersonPercent(int idVendedor, const QString& field) const
+{
+    if (idVendedor <= 0)
+        return 0;
+    return m_modules.store->tblVendedores.lookup(kSalesperson, {idVendedor}, field).toDouble();
+}
+
+double SaleTotals::SaleDiscountLimit() const
+{
+    const Dataset& sale = m_modules.store->tblVendas;
+    const int manager = sale.field(QStringLiteral("ID_AUTORIZACAO")).asInteger();
+    if (manager > 0)
+        return salespersonPercent(manager, QStringLiteral("PR_AUTORIZACAO"));
+    return salespersonPercent(sale.field(kSalesperson).asInteger(), QStringLiteral("PR_DESCONTO"));
+}
+
+double SaleTotals::ItemDiscountLimit() const
+{
+    const Dataset& sale = m_modules.store->tblVendas;
+    const int manager = sale.field(QStringLiteral("ID_AUTORIZACAO")).asInteger();
+    return salespersonPercent(manager > 0 ? manager : sale.field(kSalesperson).asInteger(), QStringLiteral("PR_DESCONTO"));
+}
+
+void SaleTotals::RecalculateItem()
+{
+    Dataset& item = m_modules.store->tblVendasProdutos;
+    if (!item.isActive() || item.isEmpty() || !ensureEditing(item))
+        return;
+    const Currency subtotal = money(item, QStringLiteral("VL_UNITARIO")) * item.field(QStringLiteral("NR_QUANTIDADE")).asFloat();
+    const Currency discount = CentRound(percentOf(subtotal, item.field(QStringLiteral("PR_DESCONTO")).asFloat()));
+    item.field(QStringLiteral("VL_SUBTOTAL")).setCurrency(subtotal);
+    item.field(QStringLiteral("VL_DESCONTO")).setCurrency(discount);
+    item.field(QStringLiteral("VL_TOTAL")).setCurrency(subtotal - discount);
+    // The item's VL_IPI is not stored: the data module calculates it from
+    // the item's IPI kind and rate whenever the row is shown.
+    if (!item.post())
+        return;
+    if (!subtotal.isZero())
+        RecalculateSaleTotals();
+}
+
+void SaleTotals::RecalculateSaleTotals()
+{
+    dtmStore& store = *m_modules.store;
+    Dataset& items = store.tblVendasProdutos;
+    Dataset& sale = store.tblVendas;
+    if (!sale.isActive() || sale.isEmpty())
+        return;
+
+    Currency sales, returns, commission, ipi, icms;
+    double discountPercentages = 0;
+    double grossWeight = 0, netWeight = 0;
+    qint64 sold = 0, returned = 0;
+    if (items.isActive()) {
+        if (!items.checkBrowseMode())
+            return;
+        // Read in place: moving the items would reread each one's components.
+        const QString key = QStringLiteral("ID_PRODUTO");
+        for (int row = 1; row <= items.recordCount(); ++row) {
+            auto number = [&](const char* name) { return items.valueAt(row, QString::fromLatin1(name)).toDouble(); };
+            const Currency total = Currency::fromDouble(number("VL_TOTAL"));
+            (total > Currency() ? sales : returns) += total;
+            commission += percentOf(total, number("PR_COMISSAO"));
+            ipi += percentOf(total, number("PR_IPI"));
+            icms += percentOf(total, number("PR_ICMS"));
+            discountPercentages += number("PR_DESCONTO");
+            const double quantity = number("NR_QUANTIDADE");
+            const QVariant product = items.valueAt(row, key);
+            if (!product.isNull() && store.tblProdutos.isActive()) {
+                grossWeight += quantity * store.tblProdutos.lookup(key, {product}, QStringLiteral("NR_PESO_BRUTO")).toDouble();
+                netWeight += quantity * store.tblProdutos.lookup(key, {product}, QStringLiteral("NR_PESO_LIQUIDO")).toDouble();
+            }
+            const qint64 units = SaleItemTaxes::WholeQuantity(quantity);
+            if (units < 1)
+                returned += std::llabs(units);
+            else
+                sold += units;
+        }
+    }
+
+    if (!ensureEditing(sale))
+        return;
+    sale.field(QStringLiteral("VL_IPI")).setCurrency(ipi);
+    sale.field(QStringLiteral("VL_ICMS")).setCurrency(icms);
+    sale.field(QStringLiteral("VL_COMISSAO")).setCurrency(commission);
+    sale.field(QStringLiteral("VL_SUBTOTAL")).setCurrency(sales);
+    sale.field(QStringLiteral("VL_DEVOLUCAO")).setCurrency(-returns);
+    sale.field(QStringLiteral("NR_PESO_BRUTO")).setFloat(grossWeight);
+    sale.field(QStringLiteral("NR_PESO_LIQUIDO")).setFloat(netWeight);
+    sale.field(QStringLiteral("NR_ITENS")).setValue(sold);
+    sale.field(QStringLiteral("NR_DEVOLUCOES")).setValue(returned);
+
+    // A sale has either item discounts or a sale discount, never both.
+    m_itemDiscount = std::abs(discountPercentages) > 1e-9;
+    if (m_itemDiscount) {
+        sale.field(QStringLiteral("PR_DESCONTO")).setFloat(0);
+        sale.field(QStringLiteral("VL_DESCONTO")).setFloat(0);
+    }
+    if (onSaleDiscountLock)
+        onSaleDiscountLock();
+    CalcularTotal(LeftBox::Other);
+}
+
+void SaleTotals::CalcularTotal(LeftBox left)
+{
+    Dataset& sale = m_modules.store->tblVendas;
+    if (!sale.isActive() || sale.isEmpty() || !ensureEditing(sale))
+        return;
+    Field& percent = sale.field(QStringLiteral("PR_DESCONTO"));
+    Field& discount = sale.field(QStringLiteral("VL_DESCONTO"));
+    const Currency subtotal = money(sale, QStringLiteral("VL_SUBTOTAL"));
+    const Currency voucher = money(sale, QStringLiteral("VL_VALE"));
+    const Currency returns = money(sale, QStringLiteral("VL_DEVOLUCAO"));
+    const Currency base = subtotal - voucher - returns;
+
+    if (left == LeftBox::DiscountPercentage)
+        discount.setCurrency(CentRound(percentOf(base, percent.asFloat())));
+    if (left == LeftBox::DiscountValue && subtotal > Currency() && !base.isZero())
+        percent.setCurrency(CentRound(Currency::fromDouble(discount.asCurrency() / base * 100.0)));
+
+    const double limit = SaleDiscountLimit();
+    if (Currency::fromDouble(percent.asFloat()) > Currency::fromDouble(limit)) {
+        qCInfo(lcSaleTotals) << "sale discount" << percent.asFloat() << "over the limit" << limit;
+        percent.setFloat(0);
+        discount.setFloat(0);
+        Dialogs::instance().message(LimitMessage(limit));
+    }
+    if (percent.asFloat() < 0 || discount.asCurrency() < Currency()) {
+        percent.setFloat(0);
+        discount.setFloat(0);
+        Dialogs::instance().message(QStringLiteral("O desconto não pode ser negativo."));
+    }
+    const Currency total = subtotal - discount.asCurrency() - voucher - returns + money(sale, QStringLiteral("VL_FRETE"));
+    sale.field(QStringLiteral("VL_TOTAL")).setCurrency(total);
+    sale.post();
+}
+
+} // namespace pdv

@@ -1,0 +1,237 @@
+#pragma once
+
+#include "app/mstMaster.h"
+#include "data/DataModules.h"
+#include "sales/SaleCustomer.h"
+#include "sales/SaleItemEntry.h"
+#include "sales/SaleScreenMode.h"
+#include "sales/SaleTotals.h"
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+
+namespace pdv {
+
+class CurrencyEdit;
+class DatasetNavigator;
+class DatasetTableModel;
+class SaleItemsGrid;
+class dtmStore;
+
+// The sale screen: one sale (the current row of the store module's
+// tblVendas, appended by "Iniciar Venda") with its items and payment.
+//
+// Opening: the price tables the point of sale offers, the issuing mode
+// (Fiscal only for a "C" sale with a valid certificate), the boxes the
+// point of sale's options allow, the entry order ("P" code first, "Q"
+// quantity first), the item grid layout of the store configuration, the
+// customer's credit line and the CFOP of "sistema.ini".
+//
+// Keys seen before the controls: Home/F5 customer, F6 product code, F7
+// payment form (when the payment panel is enabled), End/F8 "Valor
+// Recebido", F11 issuing mode, F12 return mode, Escape closes as "Manter
+// Aguardando". Enter moves to the next control.
+//
+// A code is entered when the focus leaves the code box, the quantity box
+// or the observations box (SaleItemEntry); the money boxes run
+// CalcularTotal when left (SaleTotals). Closing, any way, deletes a sale
+// without items and receivables and posts any other (SaleClosing).
+//
+// Modal windows it opens (manager authorisation) go through `runModal`,
+// so that tests drive them without exec() blocking.
+class movVendasPdv final : public mstMaster {
+    Q_OBJECT
+
+public:
+    explicit movVendasPdv(DataModules& modules, QWidget* parent = nullptr);
+    ~movVendasPdv() override;
+
+    SaleScreenMode mode() const { return m_mode; }
+    // F11.
+    void SwitchMode();
+    // F12: return mode on or off (for the whole program run).
+    void SwitchReturnMode();
+
+    // "Imprimir Venda": the receipt of the sale in its current state.
+    void PrintSale();
+    // "Finalizar Venda".
+    void FinalizeSale();
+    // "Salvar": posts the sale and closes.
+    void SaveSale();
+    // "Manter Aguardando" and Escape: closes, the sale stays waiting.
+    void KeepWaiting();
+    // "Autorização da Gerência".
+    void AuthoriseByManager();
+    // "Faturar Pedidos de Venda" / "Faturar Ordens de Serviço".
+    void InvoiceOrders();
+    void InvoiceServiceOrders();
+    // "Teclas de Atalho".
+    void ShowShortcutKeys();
+    static const QString ShortcutKeysText;
+
+    // The certificate check of the fiscal mode; CertificadoValido by default.
+    std::function<bool()> certificadoValido;
+    // Handed to SaleCompletion::issueNfce when set.
+    std::function<bool()> issueNfce;
+    // Runs a modal window; exec() when empty.
+    std::function<int(QDialog&)> runModal;
+
+    // ---- Controls (for tests) ----
+    QLineEdit* edtCodigoVenda() const { return m_saleCode; }
+    QLineEdit* edtDataVenda() const { return m_saleDate; }
+    QComboBox* cbxCliente() const { return m_customer; }
+    QLabel* lblCredito() const { return m_credit; }
+    QLineEdit* edtControle() const { return m_control; }
+    QLineEdit* edtSituacao() const { return m_state; }
+    QLineEdit* edtAutorizacao() const { return m_authorisation; }
+    QComboBox* cbxGerente() const { return m_manager; }
+    QComboBox* cbxVendedor() const { return m_salesperson; }
+    QComboBox* cbxTabela() const { return m_priceTable; }
+    QComboBox* cbxCfop() const { return m_cfop; }
+    QPlainTextEdit* edtObservacoes() const { return m_notes; }
+    QLineEdit* edtProduto() const { return m_code; }
+    QLineEdit* edtQuantidade() const { return m_quantity; }
+    QTableView* grdProdutos() const { return m_itemsView; }
+    SaleItemsGrid* itemsModel() const { return m_itemsModel; }
+    DatasetNavigator* navProdutos() const { return m_itemsNavigator; }
+    QGroupBox* pnlRecebimento() const { return m_paymentPanel; }
+    QComboBox* cbxFormaRecebimento() const { return m_paymentForm; }
+    QComboBox* cbxPrazoRecebimento() const { return m_paymentTerm; }
+    QTableView* grdRecebimentos() const { return m_receivablesView; }
+    DatasetNavigator* navRecebimentos() const { return m_receivablesNavigator; }
+    QPushButton* btnLancarRecebimentos() const { return m_launch; }
+    QPushButton* btnArredondarValores() const { return m_round; }
+    QPushButton* btnCopiarCheques() const { return m_copyCheques; }
+    QPushButton* btnDetalhesCheque() const { return m_chequeDetails; }
+    QPushButton* btnImprimirCarne() const { return m_booklet; }
+    QLineEdit* edtValorVenda() const { return m_subtotal; }
+    QLineEdit* edtValorDevolucao() const { return m_returns; }
+    QLineEdit* edtItens() const { return m_itemCount; }
+    QLineEdit* edtDevolucoes() const { return m_returnCount; }
+    CurrencyEdit* edtDesconto() const { return m_discountPercent; }
+    CurrencyEdit* edtValorDesconto() const { return m_discountValue; }
+    CurrencyEdit* edtValorVale() const { return m_voucher; }
+    CurrencyEdit* edtValorFrete() const { return m_freight; }
+    QLineEdit* edtValorTotal() const { return m_total; }
+    CurrencyEdit* edtValorRecebido() const { return m_tendered; }
+    CurrencyEdit* edtValorTroco() const { return m_change; }
+    QPushButton* btnFinalizar() const { return m_finish; }
+    QPushButton* btnManter() const { return m_keep; }
+    QPushButton* btnSalvar() const { return m_save; }
+    QMenuBar* mnuPrincipal() const { return m_menu; }
+    // Menu entries by object name ("mnuImprimirVenda", ...).
+    QAction* action(const char* name) const;
+
+    // Status panel of the issuing mode ("Em Digitação" / "Emitir Cupom").
+    enum Panel { ReturnPanel = 0, ModePanel = 1 };
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void escapePressed() override { KeepWaiting(); }
+    void closing(int result) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void fillLists();
+    void openSale();
+    void applyPointOfSaleOptions();
+    void applyEntryOrder();
+    void chooseCfop();
+
+    bool handleKey(int key);
+    void focusLeft(QWidget* widget);
+    void focusEntered(QWidget* widget);
+    void enterProduct(QWidget* left);
+    void moneyBoxLeft(QWidget* box);
+    void customerLeft();
+    void controlCodeLeft();
+    void itemCellLeft(const QString& field);
+    bool itemsNavigatorAction(int button);
+    bool receivablesNavigatorAction(int button);
+
+    void showSale();
+    void showCreditLine();
+    void showMode();
+    void showReturnMode();
+    void showPaymentPanelState();
+    void showDiscountLock();
+    void writeSaleField(const QString& field, const QVariant& value);
+    void selectComboValue(QComboBox* box, const QVariant& value);
+    int showModal(QDialog& window);
+    void launchReceivables();
+    void roundReceivables();
+    void copyCheques();
+    void showChequeDetails();
+    void printBooklet();
+
+    DataModules& m_modules;
+    dtmStore& m_store;
+    SaleTotals m_totals;
+    SaleItemEntry m_entry;
+    SaleCustomer m_customerRules;
+    SaleScreenMode m_mode = SaleScreenMode::Counter;
+    bool m_entering = false;
+    bool m_showing = false;
+    bool m_opened = false;
+    QVariant m_saleId;
+
+    QMenuBar* m_menu = nullptr;
+    QLineEdit* m_saleCode = nullptr;
+    QLineEdit* m_saleDate = nullptr;
+    QComboBox* m_customer = nullptr;
+    QLabel* m_credit = nullptr;
+    QLineEdit* m_control = nullptr;
+    QLineEdit* m_state = nullptr;
+    QLineEdit* m_authorisation = nullptr;
+    QComboBox* m_manager = nullptr;
+    QComboBox* m_salesperson = nullptr;
+    QComboBox* m_priceTable = nullptr;
+    QComboBox* m_cfop = nullptr;
+    QPlainTextEdit* m_notes = nullptr;
+    QWidget* m_entryRow = nullptr;
+    QLineEdit* m_code = nullptr;
+    QLineEdit* m_quantity = nullptr;
+    QTableView* m_itemsView = nullptr;
+    SaleItemsGrid* m_itemsModel = nullptr;
+    DatasetNavigator* m_itemsNavigator = nullptr;
+    QGroupBox* m_paymentPanel = nullptr;
+    QComboBox* m_paymentForm = nullptr;
+    QComboBox* m_paymentTerm = nullptr;
+    QTableView* m_receivablesView = nullptr;
+    DatasetTableModel* m_receivablesModel = nullptr;
+    DatasetNavigator* m_receivablesNavigator = nullptr;
+    QPushButton* m_launch = nullptr;
+    QPushButton* m_round = nullptr;
+    QPushButton* m_copyCheques = nullptr;
+    QPushButton* m_chequeDetails = nullptr;
+    QPushButton* m_booklet = nullptr;
+    QLineEdit* m_subtotal = nullptr;
+    QLineEdit* m_returns = nullptr;
+    QLineEdit* m_itemCount = nullptr;
+    QLineEdit* m_returnCount = nullptr;
+    CurrencyEdit* m_discountPercent = nullptr;
+    CurrencyEdit* m_discountValue = nullptr;
+    CurrencyEdit* m_voucher = nullptr;
+    CurrencyEdit* m_freight = nullptr;
+    QLineEdit* m_total = nullptr;
+    CurrencyEdit* m_tendered = nullptr;
+    CurrencyEdit* m_change = nullptr;
+    QPushButton* m_finish = nullptr;
+    QPushButton* m_keep = nullptr;
+    QPushButton* m_save = nullptr;
+};
+
+} // namespace pdv
