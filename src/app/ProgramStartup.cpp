@@ -11,6 +11,7 @@
 #include "data/dtmService.h"
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
+#include "fiscal/movVendasPdvNFCe.h"
 #include "reports/PointOfSaleMailAccount.h"
 
 #include "platform/ui/Dialogs.h"
@@ -141,8 +142,10 @@ void ProgramStartup::createPostalCodeModule()
 
 void ProgramStartup::createNfceWindow()
 {
-    // The hidden NFC-e window (movVendasPdvNFCe) is created here, last, and
-    // kept for the whole run.
+    // Hidden and kept for the whole run: the main window owns it, so it goes
+    // with the main window, before the data modules it reads.
+    auto* window = new movVendasPdvNFCe(m_modules, m_mainWindow.get());
+    movVendasPdvNFCe::setCurrent(window);
 }
 
 } // namespace pdv

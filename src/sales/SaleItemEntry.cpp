@@ -45,6 +45,15 @@ void SaleItemEntry::SetReturnMode(bool on)
     g_returnMode = on;
 }
 
+Currency SaleItemEntry::UnitPrice(const Dataset& product, const QString& table)
+{
+    const QDate promotionEnd = product.field(QStringLiteral("DT_PROMOCAO")).asDate();
+    const Currency promotion = product.field(QStringLiteral("VL_PROMOCAO")).asCurrency();
+    if (promotionEnd.isValid() && Clock::instance().today() <= promotionEnd && promotion > Currency())
+        return promotion;
+    return product.field(PriceField(table)).asCurrency();
+}
+
 QString SaleItemEntry::PriceField(const QString& table)
 {
     const QString letter = table.trimmed().toUpper();
@@ -123,10 +132,7 @@ SaleItemEntry::Result SaleItemEntry::Enter(const QString& codeText, const QStrin
         items.field(kKind).setString(kind);
     }
 
-    const QDate promotionEnd = product.field(QStringLiteral("DT_PROMOCAO")).asDate();
-    const Currency promotion = product.field(QStringLiteral("VL_PROMOCAO")).asCurrency();
-    const bool onPromotion = promotionEnd.isValid() && Clock::instance().today() <= promotionEnd && promotion > Currency();
-    items.field(QStringLiteral("VL_UNITARIO")).setCurrency(onPromotion ? promotion : tablePrice);
+    items.field(QStringLiteral("VL_UNITARIO")).setCurrency(UnitPrice(product, sale.field(QStringLiteral("TP_TABELA")).asString()));
     items.field(QStringLiteral("TX_UNIDADE")).setString(product.field(QStringLiteral("TX_UNIDADE_ESTOQUE")).asString());
     items.field(kQuantity).setFloat(items.field(kQuantity).asFloat() + quantity);
 

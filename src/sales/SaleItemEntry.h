@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DataModules.h"
+#include "platform/text/Currency.h"
 
 #include <QString>
 
@@ -73,6 +74,10 @@ public:
     // The price of `table` ("A" to "F") of the product current in the list;
     // other letters read table "A".
     static QString PriceField(const QString& table);
+    // The unit price of the product current in `product` for the price
+    // `table`: VL_PROMOCAO while today is not after DT_PROMOCAO and it is
+    // above 0, else the table price.
+    static Currency UnitPrice(const Dataset& product, const QString& table);
 
 private:
     bool locateProduct(const QString& code);

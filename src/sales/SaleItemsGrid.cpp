@@ -1,9 +1,15 @@
 #include "SaleItemsGrid.h"
 
+#include "SaleItemEditing.h"
+
 #include "platform/db/Dataset.h"
 #include "platform/text/NumberParsing.h"
 
+#include <QComboBox>
+#include <QCompleter>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QTableView>
 
@@ -12,6 +18,12 @@ namespace pdv {
 namespace {
 
 using Column = DatasetTableModel::Column;
+
+const QString kCode = QStringLiteral("CD_PRODUTO");
+const QString kDescription = QStringLiteral("TX_PRODUTO");
+const QString kUnit = QStringLiteral("TX_UNIDADE");
+const QString kApplication = QStringLiteral("ID_APLICACAO");
+const QString kFinish = QStringLiteral("ID_ACABAMENTO");
 
 const QString kMoney = QStringLiteral("#,##0.00");
 const QString kQuantity = QStringLiteral("#,##0.####");
@@ -71,10 +83,16 @@ void SaleItemsGrid::applyWidths(QTableView& view) const
         view.setColumnWidth(c, (m_layout.widths[c] + 2) * charWidth);
 }
 
+bool SaleItemsGrid::IsListField(const QString& field)
+{
+    return field == kCode || field == kDescription || field == kUnit || field == kApplication || field == kFinish;
+}
+
 Qt::ItemFlags SaleItemsGrid::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QIdentityProxyModel::flags(index);
-    if (m_editable.contains(m_source.fieldAt(index.column())))
+    const QString field = m_source.fieldAt(index.column());
+    if (m_editable.contains(field) || (m_editing && IsListField(field)))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -97,7 +115,25 @@ QVariant SaleItemsGrid::data(const QModelIndex& index, int role) const
 bool SaleItemsGrid::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     const QString field = m_source.fieldAt(index.column());
-    if (role != Qt::EditRole || !m_editable.contains(field))
+    if (role != Qt::EditRole)
+        return false;
+    if (m_editing && IsListField(field)) {
+        if (!m_items.moveTo(index.row() + 1))
+            return false;
+        bool chosen = false;
+        if (field == kCode || field == kDescription)
+            chosen = m_editing->ChooseProduct(value);
+        else if (field == kUnit)
+            chosen = m_editing->ChooseUnit(value.toString());
+        else if (field == kApplication)
+            chosen = m_editing->ChooseApplication(value);
+        else
+            chosen = m_editing->ChooseFinish(value);
+        if (chosen && cellLeft)
+            cellLeft(field);
+        return chosen;
+    }
+    if (!m_editable.contains(field))
         return false;
     const std::optional<double> number = ParseDouble(value.toString());
     if (!number)
@@ -108,6 +144,89 @@ bool SaleItemsGrid::setData(const QModelIndex& index, const QVariant& value, int
     if (cellLeft)
         cellLeft(field);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+
+SaleItemsDelegate::SaleItemsDelegate(SaleItemsGrid& grid, QObject* parent) : QStyledItemDelegate(parent), m_grid(grid) {}
+
+QWidget* SaleItemsDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const
+{
+    const QString field = m_grid.fieldAt(index.column());
+    SaleItemEditing* editing = m_grid.editing();
+    if (!editing || !SaleItemsGrid::IsListField(field))
+        return QStyledItemDelegate::createEditor(parent, option, index);
+
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("cbx") + field);
+    if (field == kCode || field == kDescription) {
+        const bool byCode = field == kCode;
+        editing->OrderProductsBy(byCode ? kCode : QStringLiteral("TX_DESCRICAO"));
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        Dataset& products = editing->Products();
+        for (int r = 1; r <= products.recordCount(); ++r)
+            box->addItem(products.valueAt(r, byCode ? kCode : QStringLiteral("TX_DESCRICAO")).toString(),
+                         products.valueAt(r, QStringLiteral("ID_PRODUTO")));
+        // A code is typed from its start and completed in place; a
+        // description is searched anywhere in a popup.
+        box->completer()->setCompletionMode(byCode ? QCompleter::InlineCompletion : QCompleter::PopupCompletion);
+        box->completer()->setFilterMode(byCode ? Qt::MatchStartsWith : Qt::MatchContains);
+        box->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+        // Enter chooses what the box shows, completion included.
+        box->lineEdit()->installEventFilter(const_cast<SaleItemsDelegate*>(this));
+    } else if (field == kUnit) {
+        for (const QString& unit : editing->UnitChoices())
+            box->addItem(unit, unit);
+    } else {
+        const auto choices = field == kApplication ? editing->ApplicationChoices() : editing->FinishChoices();
+        for (const SaleItemEditing::Choice& choice : choices)
+            box->addItem(choice.text, choice.id);
+    }
+    return box;
+}
+
+bool SaleItemsDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* box = qobject_cast<QComboBox*>(watched->parent());
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && box && box->lineEdit() == watched) {
+            emit commitData(box);
+            emit closeEditor(box, QAbstractItemDelegate::SubmitModelCache);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+void SaleItemsDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    auto* box = qobject_cast<QComboBox*>(editor);
+    if (!box || !SaleItemsGrid::IsListField(m_grid.fieldAt(index.column()))) {
+        QStyledItemDelegate::setEditorData(editor, index);
+        return;
+    }
+    const int row = box->findText(index.data(Qt::DisplayRole).toString(), Qt::MatchFixedString);
+    box->setCurrentIndex(row);
+    if (box->isEditable() && row < 0)
+        box->setEditText(index.data(Qt::DisplayRole).toString());
+}
+
+void SaleItemsDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    auto* box = qobject_cast<QComboBox*>(editor);
+    if (!box || !SaleItemsGrid::IsListField(m_grid.fieldAt(index.column()))) {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+    // A typed text counts only when it names an entry of the list exactly.
+    const int row = box->isEditable() ? box->findText(box->currentText().trimmed(), Qt::MatchFixedString)
+                                      : box->currentIndex();
+    if (row < 0 || box->itemText(row) == index.data(Qt::DisplayRole).toString())
+        return;
+    model->setData(index, box->itemData(row), Qt::EditRole);
 }
 
 } // namespace pdv

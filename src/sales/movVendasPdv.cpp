@@ -16,6 +16,7 @@
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
 #include "fiscal/CertificadoValido.h"
+#include "fiscal/movVendasPdvNFCe.h"
 
 #include "platform/settings/IniFile.h"
 #include "platform/settings/Paths.h"
@@ -120,6 +121,7 @@ movVendasPdv::movVendasPdv(DataModules& modules, QWidget* parent)
     , m_store(*modules.store)
     , m_totals(modules)
     , m_entry(modules, m_totals)
+    , m_itemEditing(modules, m_totals)
     , m_customerRules(modules)
 {
     setWindowTitle(QStringLiteral("Vendas"));
@@ -391,13 +393,21 @@ void movVendasPdv::openSale()
     m_itemsModel->finishName = [this](const QVariant& id) {
         return m_store.tblAcabamentos.lookup(QStringLiteral("ID_ACABAMENTO"), {id}, QStringLiteral("TX_DESCRICAO")).toString();
     };
-    m_itemsModel->applicationName = [this](const QVariant& id) {
-        return m_store.tblProdutosAplicacoes.lookup(QStringLiteral("ID_APLICACAO"), {id}, QStringLiteral("TX_DESCRICAO"))
-            .toString();
-    };
+    // The product list's applications follow its current product, not the
+    // items: the names come by key.
+    m_itemsModel->applicationName = [this](const QVariant& id) { return m_itemEditing.ApplicationName(id); };
     m_itemsModel->cellLeft = [this](const QString& field) { itemCellLeft(field); };
+    m_itemsModel->setEditing(&m_itemEditing);
     m_itemsView->setModel(m_itemsModel);
+    m_itemsView->setItemDelegate(new SaleItemsDelegate(*m_itemsModel, m_itemsView));
     m_itemsModel->applyWidths(*m_itemsView);
+    connect(m_itemsView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (previous.isValid() && current.column() != previous.column()) {
+                    m_itemEditing.ColumnLeft();
+                    showSale();
+                }
+            });
     m_itemsNavigator->setDataset(&m_store.tblVendasProdutos);
     // Items come from the code box; a line typed in the grid would have no
     // product.
@@ -566,6 +576,8 @@ void movVendasPdv::focusLeft(QWidget* widget)
     } else if (widget == m_notes) {
         writeSaleField(QStringLiteral("TL_OBSERVACOES"), m_notes->toPlainText());
         enterProduct(widget);
+    } else if (widget == m_itemsView || m_itemsView->isAncestorOf(widget)) {
+        itemsGridLeft();
     } else if (widget == m_customer) {
         customerLeft();
     } else if (widget == m_control) {
@@ -634,6 +646,19 @@ void movVendasPdv::itemCellLeft(const QString& field)
     else
         m_totals.RecalculateItem();
     showSale();
+}
+
+void movVendasPdv::itemsGridLeft()
+{
+    // Runs once the focus has settled: a cell editor taking the focus is
+    // not the grid being left, and the editor's own commit comes first.
+    QTimer::singleShot(0, this, [this] {
+        QWidget* now = QApplication::focusWidget();
+        if (!now || now == m_itemsView || m_itemsView->isAncestorOf(now) || !isAncestorOf(now))
+            return;
+        m_itemEditing.GridLeft();
+        showSale();
+    });
 }
 
 bool movVendasPdv::itemsNavigatorAction(int button)
@@ -861,8 +886,7 @@ void movVendasPdv::FinalizeSale()
 {
     m_store.tblVendasProdutos.checkBrowseMode();
     SaleCompletion completion(m_modules, m_mode);
-    if (issueNfce)
-        completion.issueNfce = issueNfce;
+    completion.issueNfce = issueNfce ? issueNfce : std::function<bool()>(movVendasPdvNFCe::IssueCurrentSale);
     switch (completion.Finalize()) {
     case SaleCompletion::Result::Finished:
         accept();

@@ -3,6 +3,7 @@
 #include "app/mstMaster.h"
 #include "data/DataModules.h"
 #include "sales/SaleCustomer.h"
+#include "sales/SaleItemEditing.h"
 #include "sales/SaleItemEntry.h"
 #include "sales/SaleScreenMode.h"
 #include "sales/SaleTotals.h"
@@ -159,6 +160,7 @@ private:
     void customerLeft();
     void controlCodeLeft();
     void itemCellLeft(const QString& field);
+    void itemsGridLeft();
     bool itemsNavigatorAction(int button);
     bool receivablesNavigatorAction(int button);
 
@@ -181,6 +183,7 @@ private:
     dtmStore& m_store;
     SaleTotals m_totals;
     SaleItemEntry m_entry;
+    SaleItemEditing m_itemEditing;
     SaleCustomer m_customerRules;
     SaleScreenMode m_mode = SaleScreenMode::Counter;
     bool m_entering = false;

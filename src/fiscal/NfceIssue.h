@@ -1,0 +1,87 @@
+#pragma once
+
+#include "fiscal/NfceNoteSettings.h"
+
+#include "platform/nfe/DanfceModel.h"
+#include "platform/nfe/DanfceSettings.h"
+#include "platform/nfe/NfeWebService.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace pdv {
+
+struct DataModules;
+
+// What an issue needs besides the sale: the note's settings, the
+// authority's services, the receipt and its printer, the program folder
+// where authorised notes are kept.
+struct NfceIssueSettings {
+    NfceNoteSettings note;
+    // The client certificate is taken from the store at the first issue
+    // when not set here.
+    NfeWebServiceSettings webService;
+    DanfceSettings receipt;
+    QString printerName = QStringLiteral("LPT1");  // "Nome" of "ImpressoraNFCe"
+    QString programFolder;                          // ExeDir, ending with "/"
+};
+
+// The outcome of one issue.
+struct NfceIssueResult {
+    bool authorised = false;
+    // Why not (Portuguese, for the error box); empty when authorised.
+    QString message;
+    // For the log (English); never a secret.
+    QString detail;
+    QString protocol;
+    QString receipt;
+    QString accessKey;
+    QString notePath;     // where the authorised note was kept
+    // The authority's last answer, whose motives the window lists.
+    QByteArray answerXml;
+    // What went wrong after the authorisation (keeping the file, printing):
+    // the note is issued all the same, and the cashier must be told.
+    QStringList warnings;
+};
+
+// Issues the NFC-e of the sale current in the store data module
+// (tblVendas with its items and receivables open on it):
+//   1. the client certificate from the store (first issue only);
+//   2. the authority's status: a service that does not answer "in
+//      operation" ends the issue as a failure;
+//   3. the signed, checked note (NfceNoteBuilder);
+//   4. its authorisation (lot "0", then the receipt queried);
+//   5. authorised: the nfeProc kept under NFe/Emitidas/<yyyymm>, the sale
+//      written "E" with protocol, receipt and key, "Emitiu Nota" logged, the
+//      receipt printed on the receipt printer (ESC/POS).
+// Until step 5 nothing is written: a refusal or rejection leaves the sale
+// as it was, CD_NFCE included, so the next try reuses the number.
+class NfceIssue {
+public:
+    NfceIssue(DataModules& modules, NfceIssueSettings& settings);
+
+    NfceIssueResult issue(bool scanMenu);
+
+    // The authority's status service ("Verificar Conexão"); a certificate
+    // that cannot be loaded comes back as a failure with its message.
+    NfeWebServiceResult checkStatus();
+
+    // The receipt of the sale's note before it is signed (a preview): no
+    // authority, no file, no database write. nullopt with `error` set when
+    // the sale cannot be mapped.
+    std::optional<DanfceModel> draft(bool scanMenu, QString* error);
+
+private:
+    bool loadCertificate(NfceIssueResult& result);
+    bool markSaleIssued(NfceIssueResult& result);
+    void keepNote(const QByteArray& noteXml, const QByteArray& protocolXml, NfceIssueResult& result);
+    void printReceipt(const DanfceModel& model, NfceIssueResult& result);
+
+    DataModules& m_modules;
+    NfceIssueSettings& m_settings;
+};
+
+} // namespace pdv

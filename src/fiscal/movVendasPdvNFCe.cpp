@@ -1,0 +1,289 @@
+#include "fiscal/movVendasPdvNFCe.h"
+
+#include "fiscal/NfceSaleValidation.h"
+
+#include "data/DataModules.h"
+#include "data/dtmSistema.h"
+#include "data/dtmStore.h"
+#include "platform/nfe/DanfceLayout.h"
+#include "platform/nfe/DanfcePainter.h"
+#include "platform/nfe/NfeMotivoScanner.h"
+#include "platform/settings/IniFile.h"
+#include "platform/settings/Paths.h"
+#include "platform/settings/ProgramInfo.h"
+#include "platform/settings/ProgramSettings.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/PanelStatusBar.h"
+#include "platform/ui/ScreenCursor.h"
+
+#include <QActionGroup>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace pdv {
+
+Q_LOGGING_CATEGORY(lcNfceWindow, "pdv.fiscal.window")
+
+namespace {
+
+// The hourglass while the authority is asked; normal again on every return.
+struct Hourglass {
+    Hourglass() { ScreenCursor::ShowHourglass(); }
+    ~Hourglass() { ScreenCursor::ShowNormal(); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};
+
+} // namespace
+
+QPointer<movVendasPdvNFCe> movVendasPdvNFCe::s_current;
+
+movVendasPdvNFCe* movVendasPdvNFCe::current()
+{
+    return s_current.data();
+}
+
+void movVendasPdvNFCe::setCurrent(movVendasPdvNFCe* window)
+{
+    s_current = window;
+}
+
+bool movVendasPdvNFCe::IssueCurrentSale()
+{
+    movVendasPdvNFCe* window = current();
+    if (!window) {
+        Dialogs::instance().message(QStringLiteral("A janela de emissão de NFCe não está disponível."),
+                                    Dialogs::Kind::Error);
+        return false;
+    }
+    return window->ValidarVendaNFCe() && window->btnEmitirClick(window->btnEmitir());
+}
+
+movVendasPdvNFCe::movVendasPdvNFCe(DataModules& modules, QWidget* parent)
+    : QDialog(parent)
+    , m_modules(modules)
+{
+    setObjectName(QStringLiteral("movVendasPdvNFCe"));
+    setWindowTitle(QStringLiteral("Emissão de NFCe"));
+
+    auto* menus = new QMenuBar(this);
+    QMenu* emission = menus->addMenu(QStringLiteral("Emissão"));
+    auto* emissionGroup = new QActionGroup(this);
+    m_mnuNormal = emission->addAction(QStringLiteral("Normal"));
+    m_mnuScan = emission->addAction(QStringLiteral("SCAN"));
+    for (QAction* action : {m_mnuNormal, m_mnuScan}) {
+        action->setCheckable(true);
+        emissionGroup->addAction(action);
+    }
+    m_mnuNormal->setChecked(true);
+    m_mnuScan->setObjectName(QStringLiteral("mnuScan"));
+
+    const auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_btnVerificarConexao = button("btnVerificarConexao", QStringLiteral("Verificar Conexão"));
+    m_btnEmitir = button("btnEmitir", QStringLiteral("Emitir NFCe"));
+    m_btnVisualizar = button("btnVisualizar", QStringLiteral("Visualizar NFCe"));
+    connect(m_btnVerificarConexao, &QPushButton::clicked, this, [this] { btnVerificarConexaoClick(); });
+    connect(m_btnEmitir, &QPushButton::clicked, this, [this] { btnEmitirClick(m_btnEmitir); });
+    connect(m_btnVisualizar, &QPushButton::clicked, this, [this] { btnEmitirClick(m_btnVisualizar); });
+
+    m_output = new QPlainTextEdit(this);
+    m_output->setObjectName(QStringLiteral("memOutput"));
+    m_output->setReadOnly(true);
+    m_status = new PanelStatusBar(this);
+    m_status->setObjectName(QStringLiteral("stbStatus"));
+    m_status->setPanels({250, 80, 0});
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {m_btnVerificarConexao, m_btnEmitir, m_btnVisualizar})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menus);
+    layout->addLayout(buttons);
+    layout->addWidget(m_output, 1);
+    layout->addWidget(m_status);
+    resize(640, 420);
+
+    showPreview = [this](const DanfceModel& model) { previewReceipt(model); };
+    runModal = [](QDialog& dialog) { return dialog.exec(); };
+
+    readSettings();
+    showSettings();
+}
+
+movVendasPdvNFCe::~movVendasPdvNFCe() = default;
+
+void movVendasPdvNFCe::readSettings()
+{
+    const QString folder = Paths::ExeDir();
+    const ProgramSettings program = ProgramSettings::read(IniFile(Paths::ProgramIniPath()), QStringLiteral("RJ"));
+    const dtmSistema& sistema = *m_modules.sistema;
+    if (const std::optional<NfceNoteSettings> note = NfceNoteSettings::fromWorkstation(
+            program, sistema.installation(), folder, sistema.ProgramVersion, &m_settingsError))
+        m_settings.note = *note;
+    else
+        qCWarning(lcNfceWindow) << "NFC-e layout setting refused:" << program.nfceLayoutVersion;
+
+    NfeWebServiceSettings& ws = m_settings.webService;
+    ws.state = program.certificate.state;
+    ws.environment = m_settings.note.environment;
+    ws.layout = m_settings.note.layout;
+    ws.receiptAttempts = 20;
+
+    const NfcePrinterSettings& printer = program.nfcePrinter;
+    DanfceSettings& receipt = m_settings.receipt;
+    receipt.marginLeftCm = printer.leftMargin;
+    receipt.marginRightCm = printer.rightMargin;
+    receipt.marginTopCm = printer.topMargin;
+    receipt.marginBottomCm = printer.bottomMargin;
+    receipt.addressFontSize = printer.addressFontSize;
+    receipt.fontSize = printer.otherFieldsFontSize;
+    receipt.preview = printer.printing == QLatin1String("P");
+    const QString logo = folder + QStringLiteral("logo.bmp");
+    receipt.logoFile = QFile::exists(logo) ? logo : QString();
+    receipt.softwareHouse = ProgramInfo::CompanyName();
+    m_settings.printerName = printer.name;
+    m_settings.programFolder = folder;
+
+    // The pending-notes folder of the offline issue.
+    if (!folder.isEmpty() && !QDir().mkpath(folder + QStringLiteral("NFe/Contigencias")))
+        qCWarning(lcNfceWindow) << "could not create the pending-notes folder under" << folder;
+}
+
+void movVendasPdvNFCe::showSettings()
+{
+    const bool production = m_settings.note.environment == NfeEnvironment::Production;
+    m_status->setPanelText(0, QStringLiteral("Certificado: %1").arg(m_settings.note.certificateSerial));
+    m_status->setPanelText(1, QStringLiteral("UF: %1").arg(m_settings.webService.state));
+    m_status->setPanelText(2, QStringLiteral("Ambiente: %1")
+                                  .arg(production ? QStringLiteral("Produção") : QStringLiteral("Homologação")));
+}
+
+QStringList movVendasPdvNFCe::output() const
+{
+    return m_output->toPlainText().split(QLatin1Char('\n'));
+}
+
+void movVendasPdvNFCe::addOutput(const QString& line)
+{
+    m_output->appendPlainText(line);
+}
+
+void movVendasPdvNFCe::ExibirMotivos(const QByteArray& response)
+{
+    QSaveFile copy(Paths::ExeDir() + QStringLiteral("temp.xml"));
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(response) != response.size() || !copy.commit())
+        qCWarning(lcNfceWindow) << "could not keep the answer in temp.xml:" << copy.errorString();
+    for (const QString& motivo : NfeMotivoScanner::motivos(response))
+        addOutput(motivo);
+}
+
+bool movVendasPdvNFCe::ValidarVendaNFCe()
+{
+    const QString refusal = NfceSaleValidation(m_modules).firstRefusal();
+    if (refusal.isEmpty())
+        return true;
+    Dialogs::instance().message(refusal);
+    return false;
+}
+
+bool movVendasPdvNFCe::fail(const QString& message, const QString& detail)
+{
+    qCWarning(lcNfceWindow).noquote() << "NFC-e not issued:" << detail;
+    Dialogs::instance().message(message, Dialogs::Kind::Error);
+    if (const FileStatus logged = m_modules.store->LogSaleAction(QStringLiteral("Falha NFCe")); !logged)
+        qCWarning(lcNfceWindow).noquote() << logged.message();
+    return false;
+}
+
+bool movVendasPdvNFCe::btnEmitirClick(QObject* sender)
+{
+    if (!m_settingsError.isEmpty())
+        return fail(m_settingsError, QStringLiteral("layout setting"));
+    const Hourglass hourglass;
+    NfceIssue issue(m_modules, m_settings);
+    const bool scan = m_mnuScan->isChecked();
+
+    if (sender == m_btnVisualizar) {
+        QString error;
+        const std::optional<DanfceModel> draft = issue.draft(scan, &error);
+        if (!draft) {
+            Dialogs::instance().message(error, Dialogs::Kind::Error);
+            return false;
+        }
+        showPreview(*draft);
+        return true;
+    }
+
+    const NfceIssueResult result = issue.issue(scan);
+    if (!result.authorised) {
+        if (!result.answerXml.isEmpty())
+            ExibirMotivos(result.answerXml);
+        return fail(result.message, result.detail);
+    }
+    addOutput(QStringLiteral("Protocolo: ") + result.protocol);
+    addOutput(QStringLiteral("Recibo: ") + result.receipt);
+    ExibirMotivos(result.answerXml);
+    for (const QString& warning : result.warnings)
+        Dialogs::instance().message(warning, Dialogs::Kind::Warning);
+    return true;
+}
+
+void movVendasPdvNFCe::btnVerificarConexaoClick()
+{
+    const Hourglass hourglass;
+    addOutput(QString());
+    addOutput(QStringLiteral("Verificação de Conexão: "));
+    const NfeWebServiceResult status = NfceIssue(m_modules, m_settings).checkStatus();
+    if (status.answered())
+        ExibirMotivos(status.answerXml);
+    else
+        addOutput(status.message);
+}
+
+void movVendasPdvNFCe::previewReceipt(const DanfceModel& model)
+{
+    const DanfceSettings& settings = m_settings.receipt;
+    // A thermal printer's 203 dpi, so the preview looks like the paper.
+    constexpr int dotsPerMetre = 8000;
+    QImage measure(1, 1, QImage::Format_RGB32);
+    measure.setDotsPerMeterX(dotsPerMetre);
+    measure.setDotsPerMeterY(dotsPerMetre);
+    const DanfcePainter painter(DanfceLayout::blocks(model, settings), settings);
+    const double heightMm = painter.heightMm(measure, settings.paperWidthMm);
+    QImage page(qRound(settings.paperWidthMm * dotsPerMetre / 1000.0), qRound(heightMm * dotsPerMetre / 1000.0),
+                QImage::Format_RGB32);
+    page.setDotsPerMeterX(dotsPerMetre);
+    page.setDotsPerMeterY(dotsPerMetre);
+    page.fill(Qt::white);
+    painter.paint(page);
+
+    QDialog window(this);
+    window.setWindowTitle(QStringLiteral("Visualizar NFCe"));
+    auto* image = new QLabel;
+    image->setPixmap(QPixmap::fromImage(page));
+    auto* scroll = new QScrollArea(&window);
+    scroll->setWidget(image);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(scroll);
+    window.resize(page.width() + 40, 700);
+    runModal(window);
+}
+
+} // namespace pdv
