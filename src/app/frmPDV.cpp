@@ -20,6 +20,8 @@
 #include "data/dtmService.h"
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
+#include "fiscal/NfceContingency.h"
+#include "fiscal/movVendasPdvNFCe.h"
 #include "sales/SaleReceipt.h"
 #include "sales/movVendasPdv.h"
 #include "stock/movInventarioPdv.h"
@@ -481,15 +483,27 @@ void frmPDV::checkForUpdate()
 
 void frmPDV::updatePendingNotesPanel()
 {
-    // Shown exactly when the NFC-e contingency holds notes waiting to be
-    // sent (ExisteContingencia); no note can wait before NFC-e issuing.
-    m_pendingNotes->setVisible(false);
+    // Shown exactly when offline NFC-e notes wait to be sent; an offline
+    // issue shows it at once, whichever NFC-e window issued it.
+    connect(&NfcePendingNotesNotice::instance(), &NfcePendingNotesNotice::noteStored, this,
+            &frmPDV::updatePendingNotesPanel, Qt::UniqueConnection);
+    movVendasPdvNFCe* nfce = movVendasPdvNFCe::current();
+    m_pendingNotes->setVisible(nfce && nfce->ExisteContingencia());
+    m_pendingNotes->repaint();
 }
 
 void frmPDV::sendPendingNotes()
 {
-    // The NFC-e contingency sends the waiting notes here
-    // (TransmitirContingencia) and hides the panel when none is left.
+    movVendasPdvNFCe* nfce = movVendasPdvNFCe::current();
+    if (!nfce)
+        return;
+    nfce->TransmitirContingencia();
+    // What is left (a refused note, a sub-folder) keeps the panel.
+    if (nfce->ExisteContingencia())
+        return;
+    m_pendingNotes->setVisible(false);
+    m_pendingNotes->repaint();
+    Dialogs::instance().message(QStringLiteral("Notas Fiscais enviadas com sucesso"));
 }
 
 void frmPDV::offerCashOpening()

@@ -1,5 +1,8 @@
 #include "iniConfiguracao.h"
 
+#include "data/dtmSistema.h"
+#include "fiscal/CertificadoValido.h"
+#include "fiscal/frmCertificados.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -73,7 +76,9 @@ iniConfiguracao::iniConfiguracao(dtmSistema& sistema, QWidget* parent)
     m_state->addItems(States);
     m_environment->addItem(QStringLiteral("Homologação"), QStringLiteral("T"));
     m_environment->addItem(QStringLiteral("Produção"), QStringLiteral("P"));
-    setCertificatePicker(nullptr);
+    setCertificatePicker([this] {
+        return PickCertificate(CertificateStoreFolder(), this->sistema().installation().certificatePassword, runModal, this);
+    });
 
     auto* nfce = new QGroupBox(QStringLiteral(" NFC-e "), body());
     auto* certificate = new QHBoxLayout;

@@ -19,8 +19,8 @@ namespace pdv {
 // them as read when it is created; "OK" writes all seven at once and has
 // the NFC-e window reload them, "Cancelar" writes nothing.
 //
-// The certificate button picks a certificate through the NFC-e component;
-// until a picker is set it stays disabled and the serial number is typed.
+// The certificate button lists the workstation's certificate store and
+// fills in the serial number of the one chosen.
 class iniConfiguracao final : public mstMaster {
     Q_OBJECT
 
@@ -30,6 +30,8 @@ public:
     // The serial number of the chosen certificate, or nothing when the
     // choice was cancelled. Setting it enables the button.
     void setCertificatePicker(std::function<std::optional<QString>()> picker);
+    // Runs the certificate list modally; exec() by default.
+    std::function<int(QDialog&)> runModal;
     // Called after the settings were written (the NFC-e window reloads).
     std::function<void()> reloadNfceSettings;
 

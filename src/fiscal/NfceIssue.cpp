@@ -1,5 +1,6 @@
 #include "fiscal/NfceIssue.h"
 
+#include "fiscal/NfceContingency.h"
 #include "fiscal/NfceNoteBuilder.h"
 #include "fiscal/NfceProcessedNote.h"
 #include "fiscal/NfceSaleMapping.h"
@@ -14,6 +15,7 @@
 #include "platform/text/Clock.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
@@ -21,6 +23,16 @@
 namespace pdv {
 
 Q_LOGGING_CATEGORY(lcNfceIssue, "pdv.fiscal.nfce")
+
+namespace {
+
+// An offline note has no protocol or receipt yet: those columns stay null.
+bool setOrClear(Field& field, const QString& value)
+{
+    return value.isEmpty() ? field.clear() : field.setString(value);
+}
+
+} // namespace
 
 NfceIssue::NfceIssue(DataModules& modules, NfceIssueSettings& settings)
     : m_modules(modules)
@@ -63,23 +75,23 @@ NfceIssueResult NfceIssue::issue(bool scanMenu)
         return result;
     const NfeWebService service(m_settings.webService);
 
-    // The offline issue is not available: an authority that cannot be
-    // reached fails the issue, so that nothing is called issued that was not.
+    // The sale is finished even when the authority cannot be reached: the
+    // note is then issued offline and sent later.
     const NfeWebServiceResult status = service.status();
-    if (!status.accepted) {
-        result.answerXml = status.answerXml;
-        result.message = QStringLiteral("O serviço da NFC-e da SEFAZ não está disponível: ") + status.message;
-        result.detail = QStringLiteral("status service: ") + status.detail;
-        return result;
-    }
+    const NfceEmissionMode mode = !status.accepted ? NfceEmissionMode::OfflineContingency
+        : scanMenu                                 ? NfceEmissionMode::Scan
+                                                   : NfceEmissionMode::Normal;
+    if (!status.accepted)
+        qCInfo(lcNfceIssue).noquote() << "authority not in operation, issuing offline:" << status.detail;
 
-    const NfceNote note = NfceNoteBuilder(m_settings.note)
-                              .build(m_modules, scanMenu ? NfceEmissionMode::Scan : NfceEmissionMode::Normal, scanMenu);
+    const NfceNote note = NfceNoteBuilder(m_settings.note).build(m_modules, mode, scanMenu);
     if (!note.ok()) {
         result.message = note.message;
         result.detail = note.detail;
         return result;
     }
+    if (mode == NfceEmissionMode::OfflineContingency)
+        return issueOffline(note, result);
 
     const NfeWebServiceResult sent = service.authorise(note.xml, QStringLiteral("0"));
     result.answerXml = sent.answerXml;
@@ -100,13 +112,36 @@ NfceIssueResult NfceIssue::issue(bool scanMenu)
     DanfceStatus danfceStatus;
     danfceStatus.protocol = sent.nProt;
     danfceStatus.authorisedAt = QDateTime::fromString(sent.dhRecbto, Qt::ISODate);
-    if (const std::optional<DanfceModel> model = DanfceModel::build(note.document, danfceStatus, &result.message)) {
-        result.message.clear();
-        printReceipt(*model, result);
-    } else {
-        result.warnings << QStringLiteral("O DANFCe não pôde ser impresso: ") + result.message;
-        result.message.clear();
+    printReceipt(note.document, danfceStatus, result);
+    return result;
+}
+
+NfceIssueResult NfceIssue::issueOffline(const NfceNote& note, NfceIssueResult result)
+{
+    result.accessKey = note.accessKey;
+    const QString path = NfceContingency::pendingNotePath(m_settings.programFolder, note.accessKey);
+    QSaveFile file(path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)
+        || file.write(note.xml) != note.xml.size() || !file.commit()) {
+        // Nothing printed or sent yet: the sale stays open for a new try.
+        result.message = QStringLiteral("A NFC-e em contingência não pôde ser gravada em \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(path), file.errorString());
+        result.detail = QStringLiteral("pending note not stored at ") + path;
+        return result;
     }
+    result.offline = true;
+    result.notePath = path;
+    if (!markSaleIssued(result)) {
+        // A pending file without its sale would later be sent for a sale
+        // that is still open.
+        QFile::remove(path);
+        result.offline = false;
+        result.notePath.clear();
+        result.message = QStringLiteral("A venda não pôde ser gravada como emitida em contingência.");
+        return result;
+    }
+    qCInfo(lcNfceIssue) << "NFC-e issued offline, key" << note.accessKey << "pending at" << path;
+    printReceipt(note.document, DanfceStatus{}, result);
     return result;
 }
 
@@ -131,8 +166,8 @@ bool NfceIssue::markSaleIssued(NfceIssueResult& result)
     Dataset& sale = store.tblVendas;
     const bool written = sale.edit()
         && sale.field(QStringLiteral("TP_SITUACAO")).setString(QStringLiteral("E"))
-        && sale.field(QStringLiteral("CD_NFE_PROTOCOLO")).setString(result.protocol)
-        && sale.field(QStringLiteral("CD_NFE_RECIBO")).setString(result.receipt)
+        && setOrClear(sale.field(QStringLiteral("CD_NFE_PROTOCOLO")), result.protocol)
+        && setOrClear(sale.field(QStringLiteral("CD_NFE_RECIBO")), result.receipt)
         && sale.field(QStringLiteral("CD_NFE_CHAVE")).setString(result.accessKey) && sale.post();
     if (!written) {
         if (sale.state() != Dataset::State::Browse)
@@ -151,9 +186,15 @@ bool NfceIssue::markSaleIssued(NfceIssueResult& result)
     return true;
 }
 
-void NfceIssue::printReceipt(const DanfceModel& model, NfceIssueResult& result)
+void NfceIssue::printReceipt(const NfeDocument& document, const DanfceStatus& status, NfceIssueResult& result)
 {
-    const QByteArray bytes = DanfceEscPos::render(DanfceLayout::blocks(model, m_settings.receipt), m_settings.receipt);
+    QString error;
+    const std::optional<DanfceModel> model = DanfceModel::build(document, status, &error);
+    if (!model) {
+        result.warnings << QStringLiteral("O DANFCe não pôde ser impresso: ") + error;
+        return;
+    }
+    const QByteArray bytes = DanfceEscPos::render(DanfceLayout::blocks(*model, m_settings.receipt), m_settings.receipt);
     if (const FileStatus printed = DevicePrinter(m_settings.printerName).Write(bytes); !printed)
         result.warnings << printed.message();
 }

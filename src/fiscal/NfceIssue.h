@@ -15,6 +15,7 @@
 namespace pdv {
 
 struct DataModules;
+struct NfceNote;
 
 // What an issue needs besides the sale: the note's settings, the
 // authority's services, the receipt and its printer, the program folder
@@ -32,6 +33,9 @@ struct NfceIssueSettings {
 // The outcome of one issue.
 struct NfceIssueResult {
     bool authorised = false;
+    // Issued offline (emission type 9): printed and stored pending, with no
+    // protocol or receipt until it is transmitted.
+    bool offline = false;
     // Why not (Portuguese, for the error box); empty when authorised.
     QString message;
     // For the log (English); never a secret.
@@ -39,20 +43,27 @@ struct NfceIssueResult {
     QString protocol;
     QString receipt;
     QString accessKey;
-    QString notePath;     // where the authorised note was kept
+    QString notePath;     // where the authorised or pending note was kept
     // The authority's last answer, whose motives the window lists.
     QByteArray answerXml;
     // What went wrong after the authorisation (keeping the file, printing):
     // the note is issued all the same, and the cashier must be told.
     QStringList warnings;
+
+    // The sale is finished: its note was authorised or issued offline.
+    bool issued() const { return authorised || offline; }
 };
 
 // Issues the NFC-e of the sale current in the store data module
 // (tblVendas with its items and receivables open on it):
 //   1. the client certificate from the store (first issue only);
 //   2. the authority's status: a service that does not answer "in
-//      operation" ends the issue as a failure;
+//      operation" turns this issue into an offline one (emission type 9);
 //   3. the signed, checked note (NfceNoteBuilder);
+//   offline: the note stored under NFe/Contigencias, the sale written "E"
+//      with its key and no protocol or receipt, "Emitiu Nota" logged, the
+//      receipt printed with the contingency notice (NfceContingency sends
+//      the note later);
 //   4. its authorisation (lot "0", then the receipt queried);
 //   5. authorised: the nfeProc kept under NFe/Emitidas/<yyyymm>, the sale
 //      written "E" with protocol, receipt and key, "Emitiu Nota" logged, the
@@ -77,8 +88,9 @@ public:
 private:
     bool loadCertificate(NfceIssueResult& result);
     bool markSaleIssued(NfceIssueResult& result);
+    NfceIssueResult issueOffline(const NfceNote& note, NfceIssueResult result);
     void keepNote(const QByteArray& noteXml, const QByteArray& protocolXml, NfceIssueResult& result);
-    void printReceipt(const DanfceModel& model, NfceIssueResult& result);
+    void printReceipt(const NfeDocument& document, const DanfceStatus& status, NfceIssueResult& result);
 
     DataModules& m_modules;
     NfceIssueSettings& m_settings;

@@ -1,6 +1,9 @@
 #include "fiscal/movVendasPdvNFCe.h"
 
+#include "fiscal/NfceContingency.h"
 #include "fiscal/NfceSaleValidation.h"
+#include "fiscal/frmCertificados.h"
+#include "fiscal/frmConfiguracaoNfce.h"
 
 #include "data/DataModules.h"
 #include "data/dtmSistema.h"
@@ -43,6 +46,28 @@ struct Hourglass {
     ~Hourglass() { ScreenCursor::ShowNormal(); }
     Hourglass(const Hourglass&) = delete;
     Hourglass& operator=(const Hourglass&) = delete;
+};
+
+// A step of the component shown in the status message window while it
+// lasts; the window is hidden again on every return, before any message box.
+class StatusStep {
+public:
+    StatusStep(const NfceStatusCallback& report, NfceStatus status)
+        : m_report(report)
+    {
+        if (m_report)
+            m_report(status);
+    }
+    ~StatusStep()
+    {
+        if (m_report)
+            m_report(NfceStatus::Idle);
+    }
+    StatusStep(const StatusStep&) = delete;
+    StatusStep& operator=(const StatusStep&) = delete;
+
+private:
+    const NfceStatusCallback& m_report;
 };
 
 } // namespace
@@ -88,6 +113,10 @@ movVendasPdvNFCe::movVendasPdvNFCe(DataModules& modules, QWidget* parent)
     }
     m_mnuNormal->setChecked(true);
     m_mnuScan->setObjectName(QStringLiteral("mnuScan"));
+    QMenu* options = menus->addMenu(QStringLiteral("Opções"));
+    m_mnuConfiguracao = options->addAction(QStringLiteral("Configuração"));
+    m_mnuConfiguracao->setObjectName(QStringLiteral("mnuConfiguracao"));
+    connect(m_mnuConfiguracao, &QAction::triggered, this, [this] { mnuConfiguracaoClick(); });
 
     const auto button = [this](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
@@ -122,6 +151,7 @@ movVendasPdvNFCe::movVendasPdvNFCe(DataModules& modules, QWidget* parent)
 
     showPreview = [this](const DanfceModel& model) { previewReceipt(model); };
     runModal = [](QDialog& dialog) { return dialog.exec(); };
+    statusChanged = NfceStatusChanged;
 
     readSettings();
     showSettings();
@@ -231,8 +261,11 @@ bool movVendasPdvNFCe::btnEmitirClick(QObject* sender)
         return true;
     }
 
-    const NfceIssueResult result = issue.issue(scan);
-    if (!result.authorised) {
+    const NfceIssueResult result = [&] {
+        const StatusStep step(statusChanged, NfceStatus::Sending);
+        return issue.issue(scan);
+    }();
+    if (!result.issued()) {
         if (!result.answerXml.isEmpty())
             ExibirMotivos(result.answerXml);
         return fail(result.message, result.detail);
@@ -242,7 +275,28 @@ bool movVendasPdvNFCe::btnEmitirClick(QObject* sender)
     ExibirMotivos(result.answerXml);
     for (const QString& warning : result.warnings)
         Dialogs::instance().message(warning, Dialogs::Kind::Warning);
+    if (result.offline)
+        emit NfcePendingNotesNotice::instance().noteStored();
     return true;
+}
+
+bool movVendasPdvNFCe::ExisteContingencia()
+{
+    return NfceContingency(m_modules, m_settings).ExisteContingencia();
+}
+
+void movVendasPdvNFCe::TransmitirContingencia()
+{
+    const Hourglass hourglass;
+    const NfceTransmission transmission = NfceContingency(m_modules, m_settings).TransmitirContingencia();
+    if (!transmission.answerXml.isEmpty())
+        ExibirMotivos(transmission.answerXml);
+    for (const QString& warning : transmission.warnings)
+        Dialogs::instance().message(warning, Dialogs::Kind::Warning);
+    if (!transmission.ok()) {
+        qCWarning(lcNfceWindow).noquote() << "pending notes not all sent:" << transmission.detail;
+        Dialogs::instance().message(transmission.message, Dialogs::Kind::Error);
+    }
 }
 
 void movVendasPdvNFCe::btnVerificarConexaoClick()
@@ -250,11 +304,41 @@ void movVendasPdvNFCe::btnVerificarConexaoClick()
     const Hourglass hourglass;
     addOutput(QString());
     addOutput(QStringLiteral("Verificação de Conexão: "));
-    const NfeWebServiceResult status = NfceIssue(m_modules, m_settings).checkStatus();
+    const NfeWebServiceResult status = [this] {
+        const StatusStep step(statusChanged, NfceStatus::ServiceStatus);
+        return NfceIssue(m_modules, m_settings).checkStatus();
+    }();
     if (status.answered())
         ExibirMotivos(status.answerXml);
     else
         addOutput(status.message);
+}
+
+void movVendasPdvNFCe::mnuConfiguracaoClick()
+{
+    const QString folder = m_settings.note.certificateFolder;
+    const QString password = m_settings.note.certificatePassword;
+    frmConfiguracaoNfce window(
+        m_modules.store->tblConfiguracao,
+        [this, folder, password] { return PickCertificate(folder, password, runModal, this); }, this);
+    runModal(window);
+    applyStoreConfiguration();
+}
+
+void movVendasPdvNFCe::applyStoreConfiguration()
+{
+    const Dataset& configuration = m_modules.store->tblConfiguracao;
+    const QString serial = configuration.field(QStringLiteral("TX_NFE_CERTIFICADO")).asString().trimmed();
+    if (!CertificateInfo::sameSerialNumber(serial, m_settings.note.certificateSerial))
+        m_settings.webService.https.clientCertificate = {};  // loaded again, by the new serial, at the next call
+    m_settings.note.certificateSerial = serial;
+    m_settings.webService.state = configuration.field(QStringLiteral("TX_NFE_ESTADO")).asString().trimmed();
+    m_settings.note.state = m_settings.webService.state;
+    // The CSC read at creation stays: only the environment changes here.
+    const bool production = configuration.field(QStringLiteral("TP_NFE_AMBIENTE")).asString() == QLatin1String("P");
+    m_settings.note.environment = production ? NfeEnvironment::Production : NfeEnvironment::Homologation;
+    m_settings.webService.environment = m_settings.note.environment;
+    showSettings();
 }
 
 void movVendasPdvNFCe::previewReceipt(const DanfceModel& model)

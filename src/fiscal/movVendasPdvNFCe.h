@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fiscal/NfceIssue.h"
+#include "fiscal/NfceStatusMessage.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -50,16 +51,28 @@ public:
     // button). True when the note was authorised (or previewed); any failure
     // is shown in an error box, logged as "Falha NFCe" and returns false.
     bool btnEmitirClick(QObject* sender);
+    // Whether offline notes wait in the pending folder (NfceContingency).
+    bool ExisteContingencia();
+    // Sends the waiting notes; what stops the pass is shown in an error box
+    // ("Sem conexão com a internet" when the authority does not answer).
+    void TransmitirContingencia();
     // The status query, its motives to the output.
     void btnVerificarConexaoClick();
     // Writes `response` to "temp.xml" in the program folder and adds each
     // xMotivo of it as a line of the output.
     void ExibirMotivos(const QByteArray& response);
+    // "Opções" / "Configuração": the store's NFC-e settings window, then
+    // its certificate, state and environment applied (also after
+    // "Cancelar") for the rest of the run.
+    void mnuConfiguracaoClick();
+    // Takes certificate serial, state and environment from STR_CONFIGURACAO.
+    void applyStoreConfiguration();
 
     QPushButton* btnEmitir() const { return m_btnEmitir; }
     QPushButton* btnVisualizar() const { return m_btnVisualizar; }
     QPushButton* btnVerificarConexao() const { return m_btnVerificarConexao; }
     QAction* mnuScan() const { return m_mnuScan; }
+    QAction* mnuConfiguracao() const { return m_mnuConfiguracao; }
     PanelStatusBar* stbStatus() const { return m_status; }
     QStringList output() const;
 
@@ -72,6 +85,9 @@ public:
     // window run through `runModal`.
     std::function<void(const DanfceModel&)> showPreview;
     std::function<int(QDialog&)> runModal;
+    // Told of every step while the authority is asked; the shared status
+    // message window by default.
+    NfceStatusCallback statusChanged;
 
 private:
     void readSettings();
@@ -88,6 +104,7 @@ private:
     QPushButton* m_btnVisualizar = nullptr;
     QAction* m_mnuNormal = nullptr;
     QAction* m_mnuScan = nullptr;
+    QAction* m_mnuConfiguracao = nullptr;
     QPlainTextEdit* m_output = nullptr;
     PanelStatusBar* m_status = nullptr;
 

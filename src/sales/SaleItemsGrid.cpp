@@ -78,9 +78,17 @@ SaleItemsGrid::SaleItemsGrid(Dataset& items, const QString& application, bool un
 
 void SaleItemsGrid::applyWidths(QTableView& view) const
 {
+    // The layouts give widths in characters; a column is never narrower than
+    // its title, and the description takes the room left over.
     const int charWidth = view.fontMetrics().averageCharWidth();
-    for (int c = 0; c < m_layout.widths.size(); ++c)
-        view.setColumnWidth(c, (m_layout.widths[c] + 2) * charWidth);
+    QHeaderView* header = view.horizontalHeader();
+    for (int c = 0; c < m_layout.widths.size(); ++c) {
+        const QString title = headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int titleWidth = header->fontMetrics().horizontalAdvance(title) + 2 * charWidth;
+        view.setColumnWidth(c, std::max((m_layout.widths[c] + 2) * charWidth, titleWidth));
+        if (m_source.fieldAt(c) == kDescription)
+            header->setSectionResizeMode(c, QHeaderView::Stretch);
+    }
 }
 
 bool SaleItemsGrid::IsListField(const QString& field)

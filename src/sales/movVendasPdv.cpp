@@ -329,7 +329,7 @@ void movVendasPdv::buildMenus()
     entry(options, "mnuAutorizacao", QStringLiteral("Autorização da Gerência"), QKeySequence(Qt::CTRL | Qt::Key_A),
           &movVendasPdv::AuthoriseByManager);
     QMenu* tools = m_menu->addMenu(QStringLiteral("Ferramentas"));
-    entry(tools, "mnuJanelaNfce", QStringLiteral("Janela de NFCe"), QKeySequence(), nullptr);
+    entry(tools, "mnuJanelaNfce", QStringLiteral("Janela de NFCe"), QKeySequence(), &movVendasPdv::ShowNfceWindow);
     QMenu* help = m_menu->addMenu(QStringLiteral("Ajuda"));
     entry(help, "mnuTeclasAtalho", QStringLiteral("Teclas de Atalho"), QKeySequence(), &movVendasPdv::ShowShortcutKeys);
 }
@@ -998,6 +998,16 @@ void movVendasPdv::InvoiceServiceOrders()
         Dialogs::instance().message(QStringLiteral("Não existem ORDENS DE SERVIÇO PENDENTES para esse cliente"));
     else
         qCInfo(lcSaleScreen) << "service-order invoicing window not part of this version";
+}
+
+void movVendasPdv::ShowNfceWindow()
+{
+    movVendasPdvNFCe* shown = movVendasPdvNFCe::current();
+    QWidget* owner = shown && shown->parentWidget() ? shown->parentWidget() : parentWidget();
+    if (!shown)
+        shown = new movVendasPdvNFCe(m_modules, owner);
+    showModal(*shown);
+    movVendasPdvNFCe::setCurrent(new movVendasPdvNFCe(m_modules, owner));
 }
 
 void movVendasPdv::ShowShortcutKeys()

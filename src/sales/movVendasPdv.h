@@ -79,6 +79,10 @@ public:
     void InvoiceServiceOrders();
     // "Teclas de Atalho".
     void ShowShortcutKeys();
+    // "Janela de NFCe": the current NFC-e window shown modally, then a fresh
+    // one in its place for later issues, owned by the window that owns the
+    // old one (never by this screen, which it outlives).
+    void ShowNfceWindow();
     static const QString ShortcutKeysText;
 
     // The certificate check of the fiscal mode; CertificadoValido by default.

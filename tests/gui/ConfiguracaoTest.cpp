@@ -58,10 +58,8 @@ TEST_F(ConfiguracaoTest, TheWindowShowsTheSevenKeys)
     ASSERT_EQ(window.cboAmbiente()->count(), 2);
     EXPECT_EQ(window.cboAmbiente()->itemText(0), QStringLiteral("Homologação"));
     EXPECT_EQ(window.cboAmbiente()->itemText(1), QStringLiteral("Produção"));
-    // The certificate list comes with the NFC-e component; until then the
-    // serial number is typed.
-    EXPECT_FALSE(window.btnCertificado()->isEnabled());
-    EXPECT_FALSE(window.btnCertificado()->toolTip().isEmpty());
+    // The certificate list of the workstation's store.
+    EXPECT_TRUE(window.btnCertificado()->isEnabled());
 }
 
 TEST_F(ConfiguracaoTest, WithoutSettingsTheStateIsEmpty)

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "fiscal/NfceIssue.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace pdv {
+
+struct DataModules;
+
+// Tells whoever shows the pending-notes panel that an offline issue has just
+// stored a note. One for the whole run, so that it outlives every instance
+// of the NFC-e window.
+class NfcePendingNotesNotice : public QObject {
+    Q_OBJECT
+public:
+    static NfcePendingNotesNotice& instance();
+
+signals:
+    void noteStored();
+};
+
+// The outcome of one pass over the pending notes.
+struct NfceTransmission {
+    bool connected = true;  // the authority's status answered "in operation"
+    int sent = 0;           // notes authorised, kept and written to their sale
+    // Why the pass stopped (Portuguese, for the error box); empty when every
+    // pending file was sent.
+    QString message;
+    QString detail;         // for the log (English); never a secret
+    // The authority's answer to the note that stopped the pass, for its motives.
+    QByteArray answerXml;
+    // Notes authorised with a follow-up problem the cashier must hear of.
+    QStringList warnings;
+
+    bool ok() const { return message.isEmpty(); }
+};
+
+// The notes issued offline (emission type 9) while the authority could not
+// be reached. Each waits as its signed XML, named "<key>-nfe.xml", in the
+// folder "NFe/Contigencias" of the program folder; the file is the only mark
+// that it waits. Sent later exactly as signed and printed: the consumer's
+// receipt carries the note's digest in its QR code, so the note is neither
+// changed nor signed again.
+class NfceContingency {
+public:
+    NfceContingency(DataModules& modules, NfceIssueSettings& settings);
+
+    static QString pendingFolder(const QString& programFolder);
+    static QString pendingNotePath(const QString& programFolder, const QString& accessKey);
+
+    // True when the folder holds anything at all (a sub-folder included):
+    // the main window's panel stays until someone looks at it.
+    bool ExisteContingencia() const;
+
+    // Sends every pending file in name order. Each authorised note is kept
+    // as its nfeProc under "NFe/Emitidas/<yyyymm of its issue>", its sale
+    // (found by the access key written at the offline issue) gets protocol,
+    // receipt and key, and only then is the pending file removed. The pass
+    // stops at the first note that is not authorised or not kept: it and the
+    // ones after it stay pending.
+    NfceTransmission TransmitirContingencia();
+
+private:
+    bool transmit(const QString& path, NfceTransmission& outcome);
+
+    DataModules& m_modules;
+    NfceIssueSettings& m_settings;
+};
+
+} // namespace pdv
