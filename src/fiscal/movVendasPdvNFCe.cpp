@@ -1,6 +1,8 @@
 #include "fiscal/movVendasPdvNFCe.h"
 
 #include "fiscal/NfceContingency.h"
+#include "fiscal/NfceNoteMail.h"
+#include "fiscal/NfceStoredNote.h"
 #include "fiscal/NfceSaleValidation.h"
 #include "fiscal/frmCertificados.h"
 #include "fiscal/frmConfiguracaoNfce.h"
@@ -130,6 +132,10 @@ movVendasPdvNFCe::movVendasPdvNFCe(DataModules& modules, QWidget* parent)
     connect(m_btnVerificarConexao, &QPushButton::clicked, this, [this] { btnVerificarConexaoClick(); });
     connect(m_btnEmitir, &QPushButton::clicked, this, [this] { btnEmitirClick(m_btnEmitir); });
     connect(m_btnVisualizar, &QPushButton::clicked, this, [this] { btnEmitirClick(m_btnVisualizar); });
+    m_btnImprimir = button("btnImprimir", QStringLiteral("Imprimir NFCe"));
+    m_btnEnviar = button("btnEnviar", QStringLiteral("Enviar NFCe"));
+    connect(m_btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
+    connect(m_btnEnviar, &QPushButton::clicked, this, [this] { btnEnviarClick(); });
 
     m_output = new QPlainTextEdit(this);
     m_output->setObjectName(QStringLiteral("memOutput"));
@@ -139,7 +145,7 @@ movVendasPdvNFCe::movVendasPdvNFCe(DataModules& modules, QWidget* parent)
     m_status->setPanels({250, 80, 0});
 
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {m_btnVerificarConexao, m_btnEmitir, m_btnVisualizar})
+    for (QPushButton* b : {m_btnVerificarConexao, m_btnEmitir, m_btnVisualizar, m_btnImprimir, m_btnEnviar})
         buttons->addWidget(b);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
@@ -339,6 +345,57 @@ void movVendasPdvNFCe::applyStoreConfiguration()
     m_settings.note.environment = production ? NfeEnvironment::Production : NfeEnvironment::Homologation;
     m_settings.webService.environment = m_settings.note.environment;
     showSettings();
+}
+
+void movVendasPdvNFCe::btnEnviarClick()
+{
+    NfceNoteMail mail(m_modules, m_settings);
+    if (const QString refusal = mail.accountRefusal(); !refusal.isEmpty()) {
+        Dialogs::instance().message(refusal, Dialogs::Kind::Warning);
+        return;
+    }
+    if (!mail.hasNote()) {
+        Dialogs::instance().message(QStringLiteral("Esta venda não tem NFCe emitida para enviar."),
+                                    Dialogs::Kind::Warning);
+        return;
+    }
+    const std::optional<QString> address = Dialogs::instance().input(
+        QStringLiteral("Enviar NFCe"), QStringLiteral("E-mail do destinatário:"), mail.customerAddress());
+    if (!address)
+        return;
+    const Hourglass hourglass;
+    const NfceNoteMailResult result = [&] {
+        const StatusStep step(statusChanged, NfceStatus::SendingEmail);
+        return mail.send(address->trimmed());
+    }();
+    if (!result.sent) {
+        qCWarning(lcNfceWindow).noquote() << "NFC-e not mailed:" << result.detail;
+        Dialogs::instance().message(result.message, Dialogs::Kind::Error);
+        return;
+    }
+    addOutput(QString());
+    addOutput(QStringLiteral("A NFe em PDF e o XML foram enviados para o e-mail ") + address->trimmed());
+    addOutput(QString());
+}
+
+void movVendasPdvNFCe::btnImprimirClick()
+{
+    const QString path = Dialogs::instance().openFileName(
+        QStringLiteral("Selecione a NFE"), m_settings.programFolder + QStringLiteral("nfe"),
+        QStringLiteral("Arquivos NFE (*-nfe.XML *-nfe.xml);;Arquivos XML (*.XML *.xml);;Todos os Arquivos (*.*)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    const std::optional<NfceStoredNote> note = NfceStoredNote::load(path, &error);
+    std::optional<DanfceModel> receipt;
+    if (note)
+        receipt = note->receipt(&error);
+    if (!receipt || !PrintDanfce(*receipt, m_settings.receipt, m_settings.printerName, &error)) {
+        qCWarning(lcNfceWindow).noquote() << "stored NFC-e not printed:" << path;
+        Dialogs::instance().message(error, Dialogs::Kind::Error);
+        return;
+    }
+    addOutput(QStringLiteral("Protocolo: ") + note->status.protocol);
 }
 
 void movVendasPdvNFCe::previewReceipt(const DanfceModel& model)

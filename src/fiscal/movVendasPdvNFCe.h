@@ -67,10 +67,18 @@ public:
     void mnuConfiguracaoClick();
     // Takes certificate serial, state and environment from STR_CONFIGURACAO.
     void applyStoreConfiguration();
+    // "Enviar NFCe": the current sale's note (PDF and XML) to the address
+    // the user confirms, through the point of sale's mail account.
+    void btnEnviarClick();
+    // "Imprimir NFCe": a stored note chosen in the "nfe" folder, its
+    // receipt written to the NFC-e printer.
+    void btnImprimirClick();
 
     QPushButton* btnEmitir() const { return m_btnEmitir; }
     QPushButton* btnVisualizar() const { return m_btnVisualizar; }
     QPushButton* btnVerificarConexao() const { return m_btnVerificarConexao; }
+    QPushButton* btnEnviar() const { return m_btnEnviar; }
+    QPushButton* btnImprimir() const { return m_btnImprimir; }
     QAction* mnuScan() const { return m_mnuScan; }
     QAction* mnuConfiguracao() const { return m_mnuConfiguracao; }
     PanelStatusBar* stbStatus() const { return m_status; }
@@ -102,6 +110,8 @@ private:
     QPushButton* m_btnVerificarConexao = nullptr;
     QPushButton* m_btnEmitir = nullptr;
     QPushButton* m_btnVisualizar = nullptr;
+    QPushButton* m_btnImprimir = nullptr;
+    QPushButton* m_btnEnviar = nullptr;
     QAction* m_mnuNormal = nullptr;
     QAction* m_mnuScan = nullptr;
     QAction* m_mnuConfiguracao = nullptr;

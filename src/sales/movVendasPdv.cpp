@@ -16,6 +16,7 @@
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
 #include "fiscal/CertificadoValido.h"
+#include "fiscal/NfceStatusMessage.h"
 #include "fiscal/movVendasPdvNFCe.h"
 
 #include "platform/settings/IniFile.h"
@@ -886,7 +887,20 @@ void movVendasPdv::FinalizeSale()
 {
     m_store.tblVendasProdutos.checkBrowseMode();
     SaleCompletion completion(m_modules, m_mode);
-    completion.issueNfce = issueNfce ? issueNfce : std::function<bool()>(movVendasPdvNFCe::IssueCurrentSale);
+    const std::function<bool()> issue = issueNfce ? issueNfce : std::function<bool()>(movVendasPdvNFCe::IssueCurrentSale);
+    completion.issueNfce = [issue] {
+        // The cashier waits on the tax authority from here on: say so
+        // without asking for a click, and take the message away afterwards.
+        frmStatusNfce& status = frmStatusNfce::shared();
+        status.setText(QStringLiteral("Gerando Cupom Fiscal, aguarde..."));
+        status.centreOnMainWindow();
+        status.show();
+        status.raise();
+        QApplication::processEvents();
+        const bool issued = issue();
+        status.hide();
+        return issued;
+    };
     switch (completion.Finalize()) {
     case SaleCompletion::Result::Finished:
         accept();
