@@ -55,7 +55,8 @@ bool NfceIssue::loadCertificate(NfceIssueResult& result)
     return true;
 }
 
-NfeWebServiceResult NfceIssue::checkStatus()
+NfeWebServiceResult NfceIssue::withCertificate(
+    const std::function<NfeWebServiceResult(const NfeWebService&)>& call)
 {
     NfceIssueResult certificate;
     if (!loadCertificate(certificate)) {
@@ -65,7 +66,17 @@ NfeWebServiceResult NfceIssue::checkStatus()
         result.detail = certificate.detail;
         return result;
     }
-    return NfeWebService(m_settings.webService).status();
+    return call(NfeWebService(m_settings.webService));
+}
+
+NfeWebServiceResult NfceIssue::checkStatus()
+{
+    return withCertificate([](const NfeWebService& service) { return service.status(); });
+}
+
+NfeWebServiceResult NfceIssue::consult(const QString& accessKey)
+{
+    return withCertificate([&accessKey](const NfeWebService& service) { return service.consult(accessKey); });
 }
 
 NfceIssueResult NfceIssue::issue(bool scanMenu)

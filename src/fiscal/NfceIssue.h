@@ -79,6 +79,9 @@ public:
     // The authority's status service ("Verificar Conexão"); a certificate
     // that cannot be loaded comes back as a failure with its message.
     NfeWebServiceResult checkStatus();
+    // The authority's situation of the note `accessKey` (consSitNFe), with
+    // the certificate loaded as for the status query.
+    NfeWebServiceResult consult(const QString& accessKey);
 
     // The receipt of the sale's note before it is signed (a preview): no
     // authority, no file, no database write. nullopt with `error` set when
@@ -87,6 +90,9 @@ public:
 
 private:
     bool loadCertificate(NfceIssueResult& result);
+    // Runs `call` once the certificate is loaded; otherwise the load's
+    // failure comes back as the call's.
+    NfeWebServiceResult withCertificate(const std::function<NfeWebServiceResult(const NfeWebService&)>& call);
     bool markSaleIssued(NfceIssueResult& result);
     NfceIssueResult issueOffline(const NfceNote& note, NfceIssueResult result);
     void keepNote(const QByteArray& noteXml, const QByteArray& protocolXml, NfceIssueResult& result);

@@ -86,7 +86,7 @@ void movVendasPdvNFCe::setCurrent(movVendasPdvNFCe* window)
     s_current = window;
 }
 
-bool movVendasPdvNFCe::IssueCurrentSale()
+bool movVendasPdvNFCe::IssueCurrentSale(const std::function<void()>& beforeIssue)
 {
     movVendasPdvNFCe* window = current();
     if (!window) {
@@ -94,7 +94,11 @@ bool movVendasPdvNFCe::IssueCurrentSale()
                                     Dialogs::Kind::Error);
         return false;
     }
-    return window->ValidarVendaNFCe() && window->btnEmitirClick(window->btnEmitir());
+    if (!window->ValidarVendaNFCe())
+        return false;
+    if (beforeIssue)
+        beforeIssue();
+    return window->btnEmitirClick(window->btnEmitir());
 }
 
 movVendasPdvNFCe::movVendasPdvNFCe(DataModules& modules, QWidget* parent)
@@ -119,6 +123,9 @@ movVendasPdvNFCe::movVendasPdvNFCe(DataModules& modules, QWidget* parent)
     m_mnuConfiguracao = options->addAction(QStringLiteral("Configuração"));
     m_mnuConfiguracao->setObjectName(QStringLiteral("mnuConfiguracao"));
     connect(m_mnuConfiguracao, &QAction::triggered, this, [this] { mnuConfiguracaoClick(); });
+    m_mnuConsultar = options->addAction(QStringLiteral("Consultar Nota Fiscal"));
+    m_mnuConsultar->setObjectName(QStringLiteral("mnuConsultar"));
+    connect(m_mnuConsultar, &QAction::triggered, this, [this] { mnuConsultarClick(); });
 
     const auto button = [this](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
@@ -380,9 +387,7 @@ void movVendasPdvNFCe::btnEnviarClick()
 
 void movVendasPdvNFCe::btnImprimirClick()
 {
-    const QString path = Dialogs::instance().openFileName(
-        QStringLiteral("Selecione a NFE"), m_settings.programFolder + QStringLiteral("nfe"),
-        QStringLiteral("Arquivos NFE (*-nfe.XML *-nfe.xml);;Arquivos XML (*.XML *.xml);;Todos os Arquivos (*.*)"));
+    const QString path = chooseNoteFile(m_settings.programFolder + QStringLiteral("nfe"));
     if (path.isEmpty())
         return;
     QString error;
@@ -396,6 +401,61 @@ void movVendasPdvNFCe::btnImprimirClick()
         return;
     }
     addOutput(QStringLiteral("Protocolo: ") + note->status.protocol);
+}
+
+QString movVendasPdvNFCe::chooseNoteFile(const QString& folder) const
+{
+    return Dialogs::instance().openFileName(
+        QStringLiteral("Selecione a NFE"), folder,
+        QStringLiteral("Arquivos NFE (*-nfe.XML *-nfe.xml);;Arquivos XML (*.XML *.xml);;Todos os Arquivos (*.*)"));
+}
+
+void movVendasPdvNFCe::mnuConsultarClick()
+{
+    const QString path = chooseNoteFile(m_settings.programFolder + QStringLiteral("NFe"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    const std::optional<NfceStoredNote> note = NfceStoredNote::load(path, &error);
+    if (!note) {
+        qCWarning(lcNfceWindow).noquote() << "stored NFC-e not consulted, unreadable:" << path;
+        Dialogs::instance().message(error, Dialogs::Kind::Error);
+        return;
+    }
+    const Hourglass hourglass;
+    const NfeWebServiceResult answer = [&] {
+        const StatusStep step(statusChanged, NfceStatus::Consulting);
+        return NfceIssue(m_modules, m_settings).consult(note->accessKey);
+    }();
+    if (!answer.answered()) {
+        qCWarning(lcNfceWindow).noquote() << "NFC-e" << note->accessKey << "not consulted:" << answer.detail;
+        Dialogs::instance().message(answer.message, Dialogs::Kind::Error);
+        return;
+    }
+    addOutput(QStringLiteral("Protocolo: ") + answer.nProt);
+    ExibirMotivos(answer.answerXml);
+    if (answer.accepted && !answer.nProt.isEmpty())
+        fillMissingProtocol(note->accessKey, answer.nProt);
+}
+
+// A sale whose authorisation answer was lost (the program stopped, the
+// network dropped after sending) learns its protocol here; one that has it
+// keeps its own.
+void movVendasPdvNFCe::fillMissingProtocol(const QString& accessKey, const QString& protocol)
+{
+    int rows = 0;
+    if (!m_modules.sistema->connection().execute(
+            QStringLiteral("UPDATE STR_VENDAS SET CD_NFE_PROTOCOLO = ? WHERE CD_NFE_CHAVE = ? "
+                           "AND (CD_NFE_PROTOCOLO IS NULL OR CD_NFE_PROTOCOLO = '')"),
+            {protocol, accessKey}, &rows)) {
+        Dialogs::instance().message(
+            QStringLiteral("A NFC-e %1 está autorizada (protocolo %2), mas a venda não pôde ser atualizada.")
+                .arg(accessKey, protocol),
+            Dialogs::Kind::Error);
+        return;
+    }
+    if (rows > 0)
+        qCInfo(lcNfceWindow) << "protocol" << protocol << "written to the sale of NFC-e" << accessKey;
 }
 
 void movVendasPdvNFCe::previewReceipt(const DanfceModel& model)

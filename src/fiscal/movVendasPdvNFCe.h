@@ -41,7 +41,9 @@ public:
     // The sale screen's fiscal finish: ValidarVendaNFCe, then btnEmitirClick
     // with the "Emitir NFCe" button, on the current instance. False, with
     // the cashier told, when there is none.
-    static bool IssueCurrentSale();
+    // `beforeIssue`, when set, runs once the sale passed the checks, just
+    // before the authority is asked.
+    static bool IssueCurrentSale(const std::function<void()>& beforeIssue = {});
 
     // The checks before every issue; on the first failure its message is
     // shown and false returned.
@@ -73,6 +75,11 @@ public:
     // "Imprimir NFCe": a stored note chosen in the "nfe" folder, its
     // receipt written to the NFC-e printer.
     void btnImprimirClick();
+    // "Opções" / "Consultar Nota Fiscal": a stored note chosen in the
+    // working folder, asked of the authority by its key; its protocol and
+    // the motives to the output. An authorised note whose sale still lacks
+    // its protocol gets it.
+    void mnuConsultarClick();
 
     QPushButton* btnEmitir() const { return m_btnEmitir; }
     QPushButton* btnVisualizar() const { return m_btnVisualizar; }
@@ -81,6 +88,7 @@ public:
     QPushButton* btnImprimir() const { return m_btnImprimir; }
     QAction* mnuScan() const { return m_mnuScan; }
     QAction* mnuConfiguracao() const { return m_mnuConfiguracao; }
+    QAction* mnuConsultar() const { return m_mnuConsultar; }
     PanelStatusBar* stbStatus() const { return m_status; }
     QStringList output() const;
 
@@ -103,6 +111,9 @@ private:
     void addOutput(const QString& line);
     bool fail(const QString& message, const QString& detail);
     void previewReceipt(const DanfceModel& model);
+    // A kept note chosen in `folder`; empty when the user gave up.
+    QString chooseNoteFile(const QString& folder) const;
+    void fillMissingProtocol(const QString& accessKey, const QString& protocol);
 
     DataModules& m_modules;
     NfceIssueSettings m_settings;
@@ -115,6 +126,7 @@ private:
     QAction* m_mnuNormal = nullptr;
     QAction* m_mnuScan = nullptr;
     QAction* m_mnuConfiguracao = nullptr;
+    QAction* m_mnuConsultar = nullptr;
     QPlainTextEdit* m_output = nullptr;
     PanelStatusBar* m_status = nullptr;
 

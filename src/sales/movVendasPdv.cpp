@@ -887,18 +887,23 @@ void movVendasPdv::FinalizeSale()
 {
     m_store.tblVendasProdutos.checkBrowseMode();
     SaleCompletion completion(m_modules, m_mode);
-    const std::function<bool()> issue = issueNfce ? issueNfce : std::function<bool()>(movVendasPdvNFCe::IssueCurrentSale);
+    const std::function<bool(const std::function<void()>&)> issue =
+        issueNfce ? issueNfce : movVendasPdvNFCe::IssueCurrentSale;
     completion.issueNfce = [issue] {
         // The cashier waits on the tax authority from here on: say so
         // without asking for a click, and take the message away afterwards.
-        frmStatusNfce& status = frmStatusNfce::shared();
-        status.setText(QStringLiteral("Gerando Cupom Fiscal, aguarde..."));
-        status.centreOnMainWindow();
-        status.show();
-        status.raise();
-        QApplication::processEvents();
-        const bool issued = issue();
-        status.hide();
+        // A sale refused by the checks shows only the refusal.
+        const auto showWaiting = [] {
+            frmStatusNfce& status = frmStatusNfce::shared();
+            status.setText(QStringLiteral("Gerando Cupom Fiscal, aguarde..."));
+            status.centreOnMainWindow();
+            status.show();
+            status.raise();
+            QApplication::processEvents();
+        };
+        const bool issued = issue(showWaiting);
+        if (frmStatusNfce* status = frmStatusNfce::existing())
+            status->hide();
         return issued;
     };
     switch (completion.Finalize()) {

@@ -87,8 +87,9 @@ public:
 
     // The certificate check of the fiscal mode; CertificadoValido by default.
     std::function<bool()> certificadoValido;
-    // Handed to SaleCompletion::issueNfce when set.
-    std::function<bool()> issueNfce;
+    // Issues the fiscal sale, running its argument between the checks and
+    // the issue; movVendasPdvNFCe::IssueCurrentSale when empty.
+    std::function<bool(const std::function<void()>&)> issueNfce;
     // Runs a modal window; exec() when empty.
     std::function<int(QDialog&)> runModal;
 

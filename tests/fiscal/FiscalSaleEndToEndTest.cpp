@@ -84,10 +84,12 @@ protected:
     {
         screen = std::make_unique<movVendasPdv>(modules);
         // What the cashier sees while the screen hands the sale over.
-        screen->issueNfce = [this] {
-            const frmStatusNfce* status = frmStatusNfce::existing();
-            waitMessages << (status && status->isVisible() ? status->text() : QString());
-            return movVendasPdvNFCe::IssueCurrentSale();
+        screen->issueNfce = [this](const std::function<void()>& beforeIssue) {
+            return movVendasPdvNFCe::IssueCurrentSale([&] {
+                beforeIssue();
+                const frmStatusNfce* status = frmStatusNfce::existing();
+                waitMessages << (status && status->isVisible() ? status->text() : QString());
+            });
         };
         screen->show();
         screen->activateWindow();
