@@ -205,6 +205,8 @@ void NfceIssue::printReceipt(const NfeDocument& document, const DanfceStatus& st
         result.warnings << QStringLiteral("O DANFCe não pôde ser impresso: ") + error;
         return;
     }
+    if (m_settings.receipt.preview && previewBeforePrinting)
+        previewBeforePrinting(*model);
     const QByteArray bytes = DanfceEscPos::render(DanfceLayout::blocks(*model, m_settings.receipt), m_settings.receipt);
     if (const FileStatus printed = DevicePrinter(m_settings.printerName).Write(bytes); !printed)
         result.warnings << printed.message();

@@ -76,6 +76,10 @@ public:
 
     NfceIssueResult issue(bool scanMenu);
 
+    // Shown the receipt of an issued note before it is printed when the
+    // workstation asks for a preview ("Impressao" "P" of "ImpressoraNFCe").
+    std::function<void(const DanfceModel&)> previewBeforePrinting;
+
     // The authority's status service ("Verificar Conexão"); a certificate
     // that cannot be loaded comes back as a failure with its message.
     NfeWebServiceResult checkStatus();

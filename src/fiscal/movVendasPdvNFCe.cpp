@@ -261,6 +261,7 @@ bool movVendasPdvNFCe::btnEmitirClick(QObject* sender)
         return fail(m_settingsError, QStringLiteral("layout setting"));
     const Hourglass hourglass;
     NfceIssue issue(m_modules, m_settings);
+    issue.previewBeforePrinting = showPreview;
     const bool scan = m_mnuScan->isChecked();
 
     if (sender == m_btnVisualizar) {

@@ -52,6 +52,7 @@ TEST_F(NfceWindowTest, AnAuthorisedSaleIsIssuedKeptAndPrinted)
     EXPECT_TRUE(logged(QStringLiteral("Emitiu Nota")));
     EXPECT_FALSE(logged(QStringLiteral("Falha NFCe")));
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(previews.isEmpty()); // printed directly: no preview asked for
 }
 
 TEST_F(NfceWindowTest, ARejectedNoteLeavesTheSaleAndARetryReusesItsNumber)
@@ -78,6 +79,17 @@ TEST_F(NfceWindowTest, ARejectedNoteLeavesTheSaleAndARetryReusesItsNumber)
     EXPECT_EQ(after[0].toString(), QStringLiteral("E"));
     EXPECT_EQ(after[4], before[4]);
     EXPECT_EQ(after[3].toString().mid(25, 9), QStringLiteral("000000042"));
+}
+
+TEST_F(NfceWindowTest, AWorkstationAskingForAPreviewSeesTheIssuedReceiptBeforeItIsPrinted)
+{
+    window->issueSettings().receipt.preview = true;
+    ringUpCashSale();
+    ASSERT_TRUE(issue()) << dialogs.texts().join(u'|').toStdString();
+
+    ASSERT_EQ(previews.size(), 1);
+    EXPECT_EQ(previews.first().protocol, saleRow()[1].toString());
+    EXPECT_TRUE(QFile::exists(printerFile()));
 }
 
 TEST_F(NfceWindowTest, APreviewChangesNothingOnDiskOrInTheDatabase)
