@@ -9,13 +9,12 @@
 // committed on its own: the cost of the writes alone. The program prints
 // both and their ratio at the end.
 
+#include "BenchStore.h"
 #include "BenchSupport.h"
 
 #include "platform/ui/ConsoleDialogs.h"
 
 #include "data/DataModules.h"
-#include "data/DatabaseSchema.h"
-#include "data/dtmController.h"
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
 #include "platform/db/Connection.h"
@@ -80,17 +79,17 @@ public:
 
     bool ready() const { return m_error.isEmpty() && m_firstMessage.isEmpty(); }
     QString error() const { return m_error.isEmpty() ? m_firstMessage : m_error; }
-    dtmStore& store() { return *m_store; }
-    Connection& connection() { return m_sistema->connection(); }
+    dtmStore& store() { return m_shop.store(); }
+    Connection& connection() { return m_shop.connection(); }
     const QStringList& scans() const { return m_scans; }
     const std::vector<Row>& rows() const { return m_rows; }
 
     // One sale of kItems items through the hooks; false at the first refusal.
     bool ringUpSale()
     {
-        Dataset& sales = m_store->tblVendas;
-        Dataset& items = m_store->tblVendasProdutos;
-        Dataset& products = m_store->tblProdutos;
+        Dataset& sales = store().tblVendas;
+        Dataset& items = store().tblVendasProdutos;
+        Dataset& products = store().tblProdutos;
         if (!sales.append() || !sales.field(QStringLiteral("ID_VENDEDOR")).setInteger(1))
             return false;
         for (const QString& code : m_scans) {
@@ -118,7 +117,7 @@ public:
         for (const Row& row : m_rows) {
             QVariantList values = row.values;
             values[row.keyColumn] = key++;
-            if (!m_sistema->connection().execute(row.insert, values))
+            if (!connection().execute(row.insert, values))
                 return false;
         }
         return true;
@@ -139,22 +138,11 @@ private:
         Paths::SetExeDir(folder + QLatin1Char('/'));
         QFile::remove(dtmStore::SaleActionLogPath());
         const QString path = folder + QStringLiteral("/sale-items.fdb");
-        QFile::remove(path);
-        if (!create(path))
-            return;
-        m_sistema = std::make_unique<dtmSistema>();
-        if (!m_sistema->Start(path, false)) {
-            m_error = QStringLiteral("cannot start on ") + path;
+        if (!m_shop.start(path, [this](Connection& c) { return addShop(c); })) {
+            m_error = m_shop.error();
             return;
         }
-        m_sistema->ModuleName = QStringLiteral("PDV");
-        m_sistema->CurrentUserId = 1;
-        if (!addShop())
-            return;
-        m_modules.sistema = m_sistema.get();
-        m_controller = std::make_unique<dtmController>(m_modules);
-        m_store = std::make_unique<dtmStore>(m_modules);
-        dtmStore& s = *m_store;
+        dtmStore& s = m_shop.store();
         if (!s.Start() || !s.tblConfiguracao.open() || !s.tblPontosVenda.open() || !s.tblVendedores.open()
             || !s.tblCfop.open() || !s.OpenProductList(false) || !s.OpenSaleDatasets()) {
             m_error = QStringLiteral("cannot open the store datasets: ") + connection().lastError().text();
@@ -170,31 +158,15 @@ private:
 
     ~SaleItemsDatabase()
     {
-        m_store.reset();
-        m_controller.reset();
-        m_sistema.reset();
         Dialogs::setInstance(nullptr);
     }
 
     static QString productCode(int index) { return QString::number(index + 1).rightJustified(6, QLatin1Char('0')); }
 
-    bool create(const QString& path)
-    {
-        ConnectionOptions options;
-        options.databaseName = path;
-        Connection c(options);
-        if (!c.create() || !DatabaseSchema::createShopTables(c)) {
-            m_error = QStringLiteral("cannot create ") + path + QStringLiteral(": ") + c.lastError().text();
-            return false;
-        }
-        return true;
-    }
-
     // Configuration, point of sale, salesperson and products, in one
     // transaction.
-    bool addShop()
+    bool addShop(Connection& c)
     {
-        Connection& c = connection();
         bool ok = c.beginTransaction()
                   && c.execute(QStringLiteral("INSERT INTO STR_CONFIGURACAO (ID_CONFIGURACAO, ID_ESTOQUE_VENDA, TP_TABELA, "
                                               "CD_IPI, CD_PIS, CD_COFINS, TP_NFE_TRIBUTOS, NR_NFE_TRIBUTOS) "
@@ -215,7 +187,6 @@ private:
         if (ok && c.commit())
             return true;
         c.rollback();
-        m_error = QStringLiteral("cannot add the shop rows: ") + c.lastError().text();
         return false;
     }
 
@@ -249,10 +220,7 @@ private:
     // stops the benchmark.
     ConsoleDialogs m_dialogs;
     QString m_firstMessage;
-    std::unique_ptr<dtmSistema> m_sistema;
-    DataModules m_modules;
-    std::unique_ptr<dtmController> m_controller;
-    std::unique_ptr<dtmStore> m_store;
+    BenchStore m_shop;
     QStringList m_scans;
     std::vector<Row> m_rows;
     QString m_error;

@@ -8,11 +8,10 @@
 // writes of a scan cost at the least. The program prints the time per scan
 // of both and their ratio.
 
+#include "BenchStore.h"
 #include "BenchSupport.h"
 
 #include "data/DataModules.h"
-#include "data/DatabaseSchema.h"
-#include "data/dtmController.h"
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
 #include "platform/db/Connection.h"
@@ -56,12 +55,12 @@ public:
     }
 
     const QString& error() const { return m_error; }
-    dtmStore& store() { return *m_store; }
-    Connection& connection() { return m_sistema->connection(); }
+    dtmStore& store() { return m_shop.store(); }
+    Connection& connection() { return m_shop.connection(); }
 
     bool newSale()
     {
-        Dataset& sale = m_store->tblVendas;
+        Dataset& sale = m_shop.store().tblVendas;
         return sale.append() && sale.field(QStringLiteral("ID_VENDEDOR")).setInteger(1) && sale.post();
     }
 
@@ -98,29 +97,11 @@ private:
         Paths::SetExeDir(folder + QLatin1Char('/'));
         QFile::remove(dtmStore::SaleActionLogPath());
         const QString path = folder + QStringLiteral("/sale-scan.fdb");
-        QFile::remove(path);
-        {
-            ConnectionOptions options;
-            options.databaseName = path;
-            Connection c(options);
-            if (!c.create() || !DatabaseSchema::createShopTables(c)) {
-                m_error = QStringLiteral("cannot create ") + path;
-                return;
-            }
-        }
-        m_sistema = std::make_unique<dtmSistema>();
-        if (!m_sistema->Start(path, false)) {
-            m_error = QStringLiteral("cannot start on ") + path;
+        if (!m_shop.start(path, [this](Connection& c) { return addShop(c); })) {
+            m_error = m_shop.error();
             return;
         }
-        m_sistema->ModuleName = QStringLiteral("PDV");
-        m_sistema->CurrentUserId = 1;
-        if (!addShop())
-            return;
-        m_modules.sistema = m_sistema.get();
-        m_controller = std::make_unique<dtmController>(m_modules);
-        m_store = std::make_unique<dtmStore>(m_modules);
-        dtmStore& s = *m_store;
+        dtmStore& s = m_shop.store();
         if (!s.Start() || !s.tblConfiguracao.open() || !s.tblPontosVenda.open() || !s.tblVendedores.open()
             || !s.tblCfop.open() || !s.tblSeries.open() || !s.OpenProductList(false) || !s.OpenSaleDatasets()) {
             m_error = QStringLiteral("cannot open the store datasets");
@@ -132,9 +113,8 @@ private:
             m_error = QStringLiteral("the warm-up scan failed: ") + m_firstMessage;
     }
 
-    bool addShop()
+    bool addShop(Connection& c)
     {
-        Connection& c = connection();
         bool ok = c.beginTransaction()
                   && c.execute(QStringLiteral("INSERT INTO STR_CONFIGURACAO (ID_CONFIGURACAO, TP_TABELA) VALUES (1, 'A')"))
                   && c.execute(QStringLiteral("INSERT INTO STR_PONTOSVENDA (ID_PONTOVENDA, TX_NOME, ID_ESTOQUE, "
@@ -150,18 +130,14 @@ private:
         if (ok && c.commit())
             return true;
         c.rollback();
-        m_error = QStringLiteral("cannot add the shop rows: ") + c.lastError().text();
         return false;
     }
 
     ConsoleDialogs m_dialogs;
     QString m_firstMessage;
-    std::unique_ptr<dtmSistema> m_sistema;
-    DataModules m_modules;
-    std::unique_ptr<dtmController> m_controller;
-    std::unique_ptr<dtmStore> m_store;
-    SaleTotals m_totals{m_modules};
-    SaleItemEntry m_entry{m_modules, m_totals};
+    BenchStore m_shop;
+    SaleTotals m_totals{m_shop.modules()};
+    SaleItemEntry m_entry{m_shop.modules(), m_totals};
     QString m_error;
 };
 
