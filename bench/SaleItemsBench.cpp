@@ -12,14 +12,11 @@
 #include "BenchStore.h"
 #include "BenchSupport.h"
 
-#include "platform/ui/ConsoleDialogs.h"
 
 #include "data/DataModules.h"
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
 #include "platform/db/Connection.h"
-#include "platform/settings/Paths.h"
-#include "platform/ui/Dialogs.h"
 
 #include <QFile>
 
@@ -77,8 +74,8 @@ public:
         return database;
     }
 
-    bool ready() const { return m_error.isEmpty() && m_firstMessage.isEmpty(); }
-    QString error() const { return m_error.isEmpty() ? m_firstMessage : m_error; }
+    bool ready() const { return m_error.isEmpty() && m_shop.firstMessage().isEmpty(); }
+    QString error() const { return m_error.isEmpty() ? m_shop.firstMessage() : m_error; }
     dtmStore& store() { return m_shop.store(); }
     Connection& connection() { return m_shop.connection(); }
     const QStringList& scans() const { return m_scans; }
@@ -106,7 +103,7 @@ public:
             if (!set || !items.post())
                 return false;
         }
-        return sales.post() && m_firstMessage.isEmpty();
+        return sales.post() && m_shop.firstMessage().isEmpty();
     }
 
     // The kItems rows as plain INSERTs of the same values, each committed on
@@ -128,37 +125,17 @@ public:
 private:
     SaleItemsDatabase()
     {
-        m_dialogs.shown = [this](const QString& text) {
-            if (m_firstMessage.isEmpty())
-                m_firstMessage = text;
-        };
-        Dialogs::setInstance(&m_dialogs);
-        const QString folder = dataFolder();
-        // The error log and the sale action log go beside the database.
-        Paths::SetExeDir(folder + QLatin1Char('/'));
-        QFile::remove(dtmStore::SaleActionLogPath());
-        const QString path = folder + QStringLiteral("/sale-items.fdb");
-        if (!m_shop.start(path, [this](Connection& c) { return addShop(c); })) {
+        if (!m_shop.start(dataFolder(), QStringLiteral("sale-items.fdb"), [this](Connection& c) { return addShop(c); })) {
             m_error = m_shop.error();
             return;
         }
         dtmStore& s = m_shop.store();
-        if (!s.Start() || !s.tblConfiguracao.open() || !s.tblPontosVenda.open() || !s.tblVendedores.open()
-            || !s.tblCfop.open() || !s.OpenProductList(false) || !s.OpenSaleDatasets()) {
-            m_error = QStringLiteral("cannot open the store datasets: ") + connection().lastError().text();
-            return;
-        }
         for (int i = 0; i < kItems; ++i)
             m_scans << productCode((i * 7919) % kProducts);
         // A first sale, not measured: warms the engine and gives the rows
         // the reference writes.
         if (!ringUpSale() || !captureRows(s.tblVendas.field(QStringLiteral("ID_VENDA")).asInteger()))
             m_error = QStringLiteral("the first sale failed: ") + error();
-    }
-
-    ~SaleItemsDatabase()
-    {
-        Dialogs::setInstance(nullptr);
     }
 
     static QString productCode(int index) { return QString::number(index + 1).rightJustified(6, QLatin1Char('0')); }
@@ -218,8 +195,6 @@ private:
 
     // No message may appear while measuring: the first one is kept and
     // stops the benchmark.
-    ConsoleDialogs m_dialogs;
-    QString m_firstMessage;
     BenchStore m_shop;
     QStringList m_scans;
     std::vector<Row> m_rows;

@@ -15,9 +15,6 @@
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
 #include "platform/db/Connection.h"
-#include "platform/settings/Paths.h"
-#include "platform/ui/ConsoleDialogs.h"
-#include "platform/ui/Dialogs.h"
 #include "sales/SaleItemEntry.h"
 #include "sales/SaleTotals.h"
 
@@ -70,7 +67,7 @@ public:
     bool scan(int i)
     {
         return m_entry.Enter(scanCode(i), QStringLiteral("1")).outcome == SaleItemEntry::Outcome::Added
-               && m_firstMessage.isEmpty();
+               && m_shop.firstMessage().isEmpty();
     }
 
     bool plainScan(int key, int sale)
@@ -88,29 +85,14 @@ public:
 private:
     ScanDatabase()
     {
-        m_dialogs.shown = [this](const QString& text) {
-            if (m_firstMessage.isEmpty())
-                m_firstMessage = text;
-        };
-        Dialogs::setInstance(&m_dialogs);
-        const QString folder = dataFolder();
-        Paths::SetExeDir(folder + QLatin1Char('/'));
-        QFile::remove(dtmStore::SaleActionLogPath());
-        const QString path = folder + QStringLiteral("/sale-scan.fdb");
-        if (!m_shop.start(path, [this](Connection& c) { return addShop(c); })) {
+        if (!m_shop.start(dataFolder(), QStringLiteral("sale-scan.fdb"), [this](Connection& c) { return addShop(c); })) {
             m_error = m_shop.error();
-            return;
-        }
-        dtmStore& s = m_shop.store();
-        if (!s.Start() || !s.tblConfiguracao.open() || !s.tblPontosVenda.open() || !s.tblVendedores.open()
-            || !s.tblCfop.open() || !s.tblSeries.open() || !s.OpenProductList(false) || !s.OpenSaleDatasets()) {
-            m_error = QStringLiteral("cannot open the store datasets");
             return;
         }
         // Warm-up sale, not measured: builds the list's indexes as the first
         // scans of the day do.
         if (!newSale() || !scan(0))
-            m_error = QStringLiteral("the warm-up scan failed: ") + m_firstMessage;
+            m_error = QStringLiteral("the warm-up scan failed: ") + m_shop.firstMessage();
     }
 
     bool addShop(Connection& c)
@@ -133,8 +115,6 @@ private:
         return false;
     }
 
-    ConsoleDialogs m_dialogs;
-    QString m_firstMessage;
     BenchStore m_shop;
     SaleTotals m_totals{m_shop.modules()};
     SaleItemEntry m_entry{m_shop.modules(), m_totals};
