@@ -1,7 +1,7 @@
 #include "frmAberturaCaixa.h"
 
 #include "cash/CashOpening.h"
-#include "cash/CurrencyEdit.h"
+#include "widgets/CurrencyEdit.h"
 #include "data/DataModules.h"
 #include "data/dtmStore.h"
 

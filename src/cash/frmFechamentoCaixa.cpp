@@ -4,7 +4,7 @@
 #include "cash/CashClosingPrintout.h"
 #include "cash/CashClosingReport.h"
 #include "cash/CashDayTotals.h"
-#include "cash/CurrencyEdit.h"
+#include "widgets/CurrencyEdit.h"
 #include "data/DataModules.h"
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"

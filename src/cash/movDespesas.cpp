@@ -1,6 +1,6 @@
 #include "movDespesas.h"
 
-#include "cash/CurrencyEdit.h"
+#include "widgets/CurrencyEdit.h"
 #include "data/DataModules.h"
 #include "data/dtmController.h"
 #include "data/dtmStore.h"

@@ -1,6 +1,6 @@
 #include "ServiceStartup.h"
 
-#include "app/CodeNumbering.h"
+#include "core/CodeNumbering.h"
 
 #include "platform/db/Connection.h"
 #include "platform/text/Clock.h"

@@ -2,7 +2,7 @@
 
 #include "RecordDefaults.h"
 
-#include "app/ProgramExit.h"
+#include "core/ProgramExit.h"
 
 #include "platform/settings/InstallationSettingsFile.h"
 #include "platform/settings/Paths.h"

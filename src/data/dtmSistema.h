@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/ApplicationExceptionHandler.h"
-#include "app/CodeNumbering.h"
-#include "app/DatabaseErrorHandler.h"
-#include "app/ErrorLog.h"
+#include "core/ApplicationExceptionHandler.h"
+#include "core/CodeNumbering.h"
+#include "core/DatabaseErrorHandler.h"
+#include "core/ErrorLog.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"

@@ -1,7 +1,7 @@
 #include "fiscal/frmConfiguracaoNfce.h"
 
-#include "app/iniConfiguracao.h"
 #include "platform/db/Dataset.h"
+#include "platform/nfe/WebServiceAddresses.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QComboBox>
@@ -46,7 +46,7 @@ frmConfiguracaoNfce::frmConfiguracaoNfce(Dataset& configuration,
     m_cancel->setObjectName(QStringLiteral("btnCancelar"));
     m_ok->setDefault(true);
 
-    m_state->addItems(iniConfiguracao::States);
+    m_state->addItems(WebServiceAddresses::states());
     m_environment->addItem(QStringLiteral("Produção"), QStringLiteral("P"));
     m_environment->addItem(QStringLiteral("Teste"), QStringLiteral("T"));
     m_pick->setEnabled(m_pickCertificate != nullptr);

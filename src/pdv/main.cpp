@@ -1,5 +1,5 @@
-#include "app/PdvApplication.h"
-#include "app/ProgramStartup.h"
+#include "shell/PdvApplication.h"
+#include "shell/ProgramStartup.h"
 
 int main(int argc, char** argv)
 {

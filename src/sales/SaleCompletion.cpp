@@ -3,7 +3,7 @@
 #include "ReceivablesByDueDate.h"
 #include "SaleReceipt.h"
 
-#include "app/frmAutenticacao.h"
+#include "widgets/frmAutenticacao.h"
 #include "data/CurrentValue.h"
 #include "data/dtmController.h"
 #include "data/dtmSistema.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/mstMaster.h"
+#include "widgets/mstMaster.h"
 #include "data/DataModules.h"
 
 #include <QDate>

@@ -9,8 +9,8 @@
 #include "frmInformacoesCheque.h"
 #include "sales/StoreCreditBooklet.h"
 
-#include "app/frmAutorizacao.h"
-#include "cash/CurrencyEdit.h"
+#include "widgets/frmAutorizacao.h"
+#include "widgets/CurrencyEdit.h"
 #include "data/dtmController.h"
 #include "data/dtmService.h"
 #include "data/dtmSistema.h"

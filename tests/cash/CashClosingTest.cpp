@@ -2,7 +2,7 @@
 
 #include "cash/CashClosingFile.h"
 #include "cash/CashClosingReport.h"
-#include "cash/CurrencyEdit.h"
+#include "widgets/CurrencyEdit.h"
 #include "cash/frmFechamentoCaixa.h"
 
 #include "platform/settings/Paths.h"

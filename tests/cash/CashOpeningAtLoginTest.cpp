@@ -1,6 +1,6 @@
 #include "../shell/ShellFixture.h"
 
-#include "cash/CurrencyEdit.h"
+#include "widgets/CurrencyEdit.h"
 #include "cash/frmAberturaCaixa.h"
 
 #include <QDateEdit>

@@ -1,6 +1,6 @@
 #include "CashFixture.h"
 
-#include "cash/CurrencyEdit.h"
+#include "widgets/CurrencyEdit.h"
 #include "cash/frmAberturaCaixa.h"
 
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 #include "CashFixture.h"
 
 #include "cash/CashDayTotals.h"
-#include "cash/CurrencyEdit.h"
+#include "widgets/CurrencyEdit.h"
 #include "cash/movDespesas.h"
 
 #include "platform/ui/DatasetNavigator.h"

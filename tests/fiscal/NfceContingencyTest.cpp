@@ -1,6 +1,6 @@
 #include "NfceWindowFixture.h"
 
-#include "app/frmPDV.h"
+#include "shell/frmPDV.h"
 #include "fiscal/NfceContingency.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "GuiFixture.h"
 
-#include "app/mstCadastro.h"
+#include "widgets/mstCadastro.h"
 
 #include "platform/db/Dataset.h"
 #include "platform/ui/PanelStatusBar.h"

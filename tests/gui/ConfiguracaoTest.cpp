@@ -1,6 +1,6 @@
 #include "GuiFixture.h"
 
-#include "app/iniConfiguracao.h"
+#include "shell/iniConfiguracao.h"
 
 #include "platform/settings/IniFile.h"
 #include "platform/settings/Paths.h"

@@ -1,7 +1,7 @@
 #include "GuiFixture.h"
 
-#include "app/frmLogin.h"
-#include "app/frmMudancaSenha.h"
+#include "shell/frmLogin.h"
+#include "shell/frmMudancaSenha.h"
 
 #include "platform/settings/UserValueStore.h"
 

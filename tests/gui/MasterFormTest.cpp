@@ -1,6 +1,6 @@
 #include "GuiFixture.h"
 
-#include "app/mstMaster.h"
+#include "widgets/mstMaster.h"
 
 #include "platform/ui/FormKeyFilter.h"
 #include "platform/ui/PanelStatusBar.h"

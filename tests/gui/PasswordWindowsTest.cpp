@@ -1,7 +1,7 @@
 #include "GuiFixture.h"
 
-#include "app/frmAutenticacao.h"
-#include "app/frmAutorizacao.h"
+#include "widgets/frmAutenticacao.h"
+#include "widgets/frmAutorizacao.h"
 
 #include "platform/db/Dataset.h"
 

@@ -1,8 +1,8 @@
 #include "GuiFixture.h"
 
-#include "app/HasAccess.h"
-#include "app/RunLogin.h"
-#include "app/frmLogin.h"
+#include "shell/HasAccess.h"
+#include "shell/RunLogin.h"
+#include "shell/frmLogin.h"
 
 #include "platform/ui/ScreenCursor.h"
 

@@ -1,6 +1,6 @@
 #include "../gui/GuiFixture.h"
 
-#include "app/PdvApplication.h"
+#include "shell/PdvApplication.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "app/PrinterTestPage.h"
+#include "shell/PrinterTestPage.h"
 
 namespace pdv::test {
 namespace {

@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "app/ProductDefaultsFixUp.h"
+#include "shell/ProductDefaultsFixUp.h"
 
 namespace pdv::test {
 namespace {

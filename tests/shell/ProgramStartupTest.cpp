@@ -1,9 +1,9 @@
 #include "../gui/GuiFixture.h"
 
-#include "app/ProgramStartup.h"
-#include "app/SingleInstance.h"
-#include "app/frmPDV.h"
-#include "app/frmSplash.h"
+#include "shell/ProgramStartup.h"
+#include "shell/SingleInstance.h"
+#include "shell/frmPDV.h"
+#include "shell/frmSplash.h"
 #include "data/dtmSistema.h"
 
 #include "platform/settings/UserValueStore.h"

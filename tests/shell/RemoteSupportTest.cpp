@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "app/RemoteSupport.h"
+#include "shell/RemoteSupport.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 
 #include "../gui/GuiFixture.h"
 
-#include "app/frmLogin.h"
-#include "app/frmPDV.h"
-#include "app/frmSelecionaPontoVenda.h"
+#include "shell/frmLogin.h"
+#include "shell/frmPDV.h"
+#include "shell/frmSelecionaPontoVenda.h"
 #include "data/DataModules.h"
 #include "data/DatabaseSchema.h"
 #include "data/dtmController.h"

@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "app/SingleInstance.h"
+#include "shell/SingleInstance.h"
 
 #include <QSignalSpy>
 #include <QTimer>

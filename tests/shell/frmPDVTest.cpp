@@ -1,9 +1,9 @@
 #include "ShellFixture.h"
 
-#include "app/ProgramExit.h"
+#include "core/ProgramExit.h"
 
-#include "app/frmNotasVersoes.h"
-#include "app/frmSplash.h"
+#include "shell/frmNotasVersoes.h"
+#include "shell/frmSplash.h"
 
 #include "platform/ui/ScreenCursor.h"
 

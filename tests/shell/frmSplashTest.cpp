@@ -1,4 +1,4 @@
-#include "app/frmSplash.h"
+#include "shell/frmSplash.h"
 
 #include "platform/settings/ProgramInfo.h"
 

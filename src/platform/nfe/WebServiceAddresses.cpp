@@ -2,6 +2,7 @@
 
 #include "platform/nfe/WebServiceAddressTable.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -63,6 +64,16 @@ QString WebServiceAddresses::stateCode(const QString& uf)
             return QString::fromLatin1(code);
     }
     return {};
+}
+
+QStringList WebServiceAddresses::states()
+{
+    QStringList codes;
+    codes.reserve(int(kStateCodes.size()));
+    for (const auto& entry : kStateCodes)
+        codes << QString::fromLatin1(entry.first);
+    std::sort(codes.begin(), codes.end());
+    return codes;
 }
 
 } // namespace pdv

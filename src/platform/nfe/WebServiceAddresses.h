@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace pdv {
 
@@ -36,6 +37,10 @@ public:
     // The state's IBGE code, the cUF of the documents and SOAP headers:
     // "33" for RJ, "35" for SP. Empty for an unknown state.
     static QString stateCode(const QString& uf);
+
+    // The two-letter codes of the 27 federative units, in alphabetical
+    // order, as the settings windows offer them.
+    static QStringList states();
 };
 
 } // namespace pdv

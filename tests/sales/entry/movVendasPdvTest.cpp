@@ -1,7 +1,7 @@
 #include "SaleScreenFixture.h"
 
-#include "app/frmPDV.h"
-#include "cash/CurrencyEdit.h"
+#include "shell/frmPDV.h"
+#include "widgets/CurrencyEdit.h"
 #include "sales/SaleItemsGrid.h"
 #include "sales/movVendasPdv.h"
 

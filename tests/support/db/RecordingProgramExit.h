@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ProgramExit.h"
+#include "core/ProgramExit.h"
 
 namespace pdv::test {
 

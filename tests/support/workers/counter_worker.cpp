@@ -5,7 +5,7 @@
 //   counter_worker <database> <counter> <count> <output file>
 // The SYSDBA password comes from PDV_TEST_SERVER_PASSWORD.
 
-#include "app/CodeNumbering.h"
+#include "core/CodeNumbering.h"
 #include "platform/db/Connection.h"
 
 #include <QCoreApplication>

@@ -1,0 +1,90 @@
+#include "core/DatabaseErrorHandler.h"
+
+#include "core/ProgramExit.h"
+
+#include "platform/db/GdsCodes.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcErrors, "pdv.errors")
+
+namespace pdv {
+
+const QString DatabaseErrorHandler::ConnectionLostQuestion =
+    QStringLiteral("A conexão com o banco de dados foi perdida. Deseja reconectar?");
+
+DatabaseErrorHandler::DatabaseErrorHandler(Environment environment)
+    : m_env(std::move(environment))
+{
+}
+
+DatabaseErrorHandler::Rule DatabaseErrorHandler::ruleFor(long code, const QString& databaseName)
+{
+    switch (code) {
+    case gds::Inconsistent:
+        return {QStringLiteral("O banco de dados parece estar inconsistente.\r\rPor favor, contacte o administrador do sistema."), true};
+    case gds::BadDbFormat:
+        return {QStringLiteral("O banco de dados parece estar corrompido.\r\rPor favor, contacte o administrador do sistema."), true};
+    case gds::Deadlock:
+        return {QStringLiteral("Este registro está em uso por outro usuário. Clique OK para continuar"), false};
+    case gds::LockConflict:
+        return {QStringLiteral("Ocorreu uma atualização simultânea de registro."), false};
+    case gds::UnavailableDatabase:
+        return {QStringLiteral("Servidor de banco de dados Firebird não disponível.\rPor favor, contacte o administrador do sistema."), true};
+    case gds::DatabaseCorrupt:
+        return {QStringLiteral("O banco de dados está corrompido.\r\rPor favor, contacte o administrador do sistema."), true};
+    case gds::ForeignKey:
+        return {QStringLiteral("Houve uma violação de integridade no sistema. Não é possível realizar esta operação."), false};
+    case gds::UniqueKeyViolation:
+        return {QStringLiteral("Não é possível confirmar um registro duplicado. Clique OK para continuar"), false};
+    case gds::NetworkLookup:
+        return {QStringLiteral("O endereço IP do servidor especificado no arquivo INI não foi encontrado.\r\rPor favor, contacte o administrador da rede."), true};
+    case gds::NetworkError:
+        return {QStringLiteral("Não foi possível conectar ao banco:") + databaseName
+                    + QStringLiteral("\r\rPor favor, contacte o administrador da rede."),
+                true};
+    default:
+        return {QStringLiteral("Ocorreu uma inconsistência ao realizar esta operação.\r\rA execução do sistema será "
+                               "interrompida neste momento.\r\rPor favor, comunique esta ocorrência ao administrador do sistema."),
+                true, true};
+    }
+}
+
+ErrorOutcome DatabaseErrorHandler::handleDatabaseError(const DbError& error)
+{
+    // The engine's own text is for engineers: it goes to the log, never to
+    // the cashier's screen.
+    if (m_env.log) {
+        QString failure;
+        if (!m_env.log->append(m_env.context ? m_env.context() : ErrorLogContext{}, error.text(), &failure))
+            qCWarning(lcErrors).noquote() << "cannot write the error log:" << failure;
+    }
+    qCWarning(lcErrors).noquote() << "engine error" << error.code << error.text().replace(QLatin1Char('\n'), QLatin1String(" | "))
+                                  << "statement:" << error.statement.left(300);
+
+    if (error.code == gds::ConnectionLost) {
+        if (!Dialogs::instance().confirm(ConnectionLostQuestion, Dialogs::Kind::Warning)) {
+            ProgramExit::instance().endProgram(1);
+            return ErrorOutcome::EndProgram;
+        }
+        // A reconnect that fails lands here again; do not ask in a loop
+        // from inside the first question.
+        if (m_env.reconnect && !m_reconnecting) {
+            m_reconnecting = true;
+            m_env.reconnect();
+            m_reconnecting = false;
+        }
+        return ErrorOutcome::Continue;
+    }
+
+    const Rule rule = ruleFor(error.code, m_env.databaseName ? m_env.databaseName() : QString());
+    Dialogs::instance().message(rule.message, rule.errorBox ? Dialogs::Kind::Error : Dialogs::Kind::Plain);
+    if (rule.endProgram) {
+        ProgramExit::instance().endProgram(1);
+        return ErrorOutcome::EndProgram;
+    }
+    return ErrorOutcome::Continue;
+}
+
+} // namespace pdv

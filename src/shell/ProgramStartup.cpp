@@ -1,0 +1,151 @@
+#include "shell/ProgramStartup.h"
+
+#include "shell/PdvApplication.h"
+#include "core/ProgramExit.h"
+#include "shell/SingleInstance.h"
+#include "shell/frmPDV.h"
+#include "shell/frmSplash.h"
+#include "data/dtmController.h"
+#include "data/dtmCustomer.h"
+#include "data/dtmHuman.h"
+#include "data/dtmService.h"
+#include "data/dtmSistema.h"
+#include "data/dtmStore.h"
+#include "fiscal/movVendasPdvNFCe.h"
+#include "reports/PointOfSaleMailAccount.h"
+
+#include "platform/ui/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+
+namespace pdv {
+
+const QString ProgramStartup::AlreadyRunningQuestion = QStringLiteral("O PDV já está aberto, deseja abrir novamente?");
+const QString ProgramStartup::CustomerWindowUnavailableMessage =
+    QStringLiteral("A janela de clientes ainda não está disponível nesta versão do PDV.\r\r"
+                   "Abra o PDV sem o parâmetro CONSULTA ou CADASTRO.");
+
+ProgramStartup::ProgramStartup(QStringList arguments) : ProgramStartup(std::move(arguments), Options{frmPDV::WindowClass}) {}
+
+ProgramStartup::ProgramStartup(QStringList arguments, Options options)
+    : m_arguments(std::move(arguments)), m_options(std::move(options))
+{
+    if (m_options.windowClass.isEmpty())
+        m_options.windowClass = frmPDV::WindowClass;
+    const QString first = m_arguments.value(1).toUpper();
+    if (first == QLatin1String("CONSULTA"))
+        m_mode = Mode::CustomerQuery;
+    else if (first == QLatin1String("CADASTRO"))
+        m_mode = Mode::CustomerRegistration;
+}
+
+ProgramStartup::~ProgramStartup()
+{
+    if (auto* application = qobject_cast<PdvApplication*>(QCoreApplication::instance()))
+        application->setExceptionHandler(nullptr);
+    m_mainWindow.reset();
+    m_human.reset();
+    m_service.reset();
+    UsePointOfSaleMailAccountForReports(nullptr);
+    m_store.reset();
+    m_controller.reset();
+    m_customer.reset();
+    m_modules = DataModules{};
+    m_sistema.reset();
+}
+
+bool ProgramStartup::confirmSecondCopy() const
+{
+    // Looking at the customers never disturbs a running point of sale.
+    if (m_mode == Mode::CustomerQuery)
+        return true;
+    const SingleInstance running(m_options.windowClass);
+    if (!running.isRunning())
+        return true;
+    if (Dialogs::instance().confirm(AlreadyRunningQuestion))
+        return true;
+    running.activateRunning();
+    return false;
+}
+
+ProgramStartup::Outcome ProgramStartup::run()
+{
+    if (!confirmSecondCopy())
+        return Outcome::End;
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("PDV"));
+
+    createOnlineServicesModule();
+
+    m_sistema = std::make_unique<dtmSistema>();
+    m_modules.sistema = m_sistema.get();
+    if (auto* application = qobject_cast<PdvApplication*>(QCoreApplication::instance())) {
+        dtmSistema* sistema = m_sistema.get();
+        application->setExceptionHandler([sistema](const QString& message) { sistema->exceptionHandler().handle(message); });
+    }
+    if (!m_sistema->Initialize(m_arguments))
+        return Outcome::End;
+
+    createPostalCodeModule();
+
+    if (m_mode != Mode::PointOfSale) {
+        Dialogs::instance().message(CustomerWindowUnavailableMessage, Dialogs::Kind::Information);
+        return Outcome::End;
+    }
+    m_mainWindow = std::make_unique<frmPDV>(m_modules, m_options.windowClass);
+
+    {
+        frmSplash splash;
+        splash.show();
+        // Mapped and painted now: the modules below hold the thread.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        splash.repaint();
+        if (!createDataModules())
+            return Outcome::End;
+    }
+
+    m_mainWindow->show();
+    return Outcome::RunEventLoop;
+}
+
+bool ProgramStartup::createDataModules()
+{
+    m_customer = std::make_unique<dtmCustomer>(m_modules);
+    m_controller = std::make_unique<dtmController>(m_modules);
+    m_store = std::make_unique<dtmStore>(m_modules);
+    // Reports are e-mailed with the mail account of the point of sale in use.
+    UsePointOfSaleMailAccountForReports(&m_store->tblPontosVenda);
+    // A repair that met an engine error has been through the error handler,
+    // which either ended the program or let it go on with the message shown.
+    if (!m_store->Start() && ProgramExit::instance().endRequested())
+        return false;
+    m_service = std::make_unique<dtmService>(m_modules);
+    if (!m_service->Start() && ProgramExit::instance().endRequested())
+        return false;
+    m_human = std::make_unique<dtmHuman>(m_modules);
+    createNfceWindow();
+    return !ProgramExit::instance().endRequested();
+}
+
+void ProgramStartup::createOnlineServicesModule()
+{
+    // The online services client (dtmRemoto) is created here, before the
+    // system data module.
+}
+
+void ProgramStartup::createPostalCodeModule()
+{
+    // The postal-code data module (dtmCep) of the customer registration is
+    // created here, after the system data module.
+}
+
+void ProgramStartup::createNfceWindow()
+{
+    // Hidden and kept for the whole run: the main window owns it, so it goes
+    // with the main window, before the data modules it reads.
+    auto* window = new movVendasPdvNFCe(m_modules, m_mainWindow.get());
+    movVendasPdvNFCe::setCurrent(window);
+}
+
+} // namespace pdv
