@@ -3,6 +3,10 @@
 // merge check, item post with the store hooks, item and sale totals, the
 // sale action log), on the real engine.
 //
+// The same scans are measured again with a 20 MB action log already in
+// place (months of a busy counter): a line of the log must cost the same
+// whatever the file's size.
+//
 // The reference per scan is one plain parameterised INSERT of an item row
 // plus one UPDATE of the sale row, each committed on its own: what the
 // writes of a scan cost at the least. The program prints the time per scan
@@ -15,6 +19,8 @@
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
 #include "platform/db/Connection.h"
+#include "platform/text/FileScrambler.h"
+#include "platform/text/Win1252.h"
 #include "sales/SaleItemEntry.h"
 #include "sales/SaleTotals.h"
 
@@ -37,6 +43,8 @@ struct Measure {
 };
 Measure g_entry;
 Measure g_plain;
+Measure g_largeLog;
+constexpr qint64 kLargeLogBytes = 20 * 1024 * 1024;
 
 QString barCode(int index)
 {
@@ -45,6 +53,20 @@ QString barCode(int index)
 
 class ScanDatabase {
 public:
+    // Replaces the action log with `bytes` of scrambled lines.
+    bool writeActionLog(qint64 bytes)
+    {
+        const QByteArray line = Win1252::encode(QStringLiteral(
+            "[2026-11-02 09:15:00] Venda: 00012345; NFCe: 000123; Vendendor:VENDEDOR; Ação:Lancou\r\n"));
+        QByteArray text;
+        text.reserve(bytes + line.size());
+        while (text.size() < bytes)
+            text += line;
+        QFile file(dtmStore::SaleActionLogPath());
+        const QByteArray scrambled = FileScrambler(m_shop.sistema().installation().scrambler).scramble(text);
+        return file.open(QIODevice::WriteOnly) && file.write(scrambled) == scrambled.size();
+    }
+
     static ScanDatabase& instance()
     {
         static ScanDatabase database;
@@ -154,6 +176,33 @@ void BM_ScansThroughSaleEntry(benchmark::State& state)
 }
 BENCHMARK(BM_ScansThroughSaleEntry)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// As above, with a 20 MB action log written before the first scan.
+void BM_ScansWithALargeActionLog(benchmark::State& state)
+{
+    ScanDatabase& db = ScanDatabase::instance();
+    if (!db.error().isEmpty()) {
+        state.SkipWithError(qPrintable(db.error()));
+        return;
+    }
+    if (!db.writeActionLog(kLargeLogBytes)) {
+        state.SkipWithError("the large action log could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool opened = db.newSale();
+        state.ResumeTiming();
+        for (int i = 0; opened && i < kScans; ++i) {
+            if (!timed(g_largeLog, [&] { return db.scan(i); })) {
+                state.SkipWithError("a scan was refused");
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kScans);
+}
+BENCHMARK(BM_ScansWithALargeActionLog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 // One iteration: the writes of 200 scans as plain statements.
 void BM_PlainInsertAndUpdate(benchmark::State& state)
 {
@@ -191,6 +240,11 @@ int main(int argc, char** argv)
         std::printf("sale entry (look-up, post, totals)   %8.2f\n", g_entry.msPerScan());
         std::printf("plain INSERT + UPDATE                %8.2f\n", g_plain.msPerScan());
         std::printf("ratio entry / plain                  %8.2f\n", g_entry.msPerScan() / g_plain.msPerScan());
+    }
+    if (g_entry.scans > 0 && g_largeLog.scans > 0) {
+        std::printf("sale entry, %lld MB action log in place %6.2f\n", kLargeLogBytes / (1024 * 1024),
+                    g_largeLog.msPerScan());
+        std::printf("ratio large log / fresh log          %8.2f\n", g_largeLog.msPerScan() / g_entry.msPerScan());
     }
     return status;
 }

@@ -15,10 +15,15 @@ namespace pdv {
 // not read or edit it with a text editor. The lines are Windows-1252 text
 // with CR LF line ends.
 //
-// Every append reads the whole file, unscrambles it in memory, adds the line,
-// scrambles the result in memory and replaces the file atomically: the log
-// is never on disk in the clear, and a crash in the middle leaves the file
-// as it was. A missing file starts empty.
+// The log only grows, and the scrambler's key advances with the scrambled
+// bytes alone: a new line is scrambled from the key at the end of the file
+// and appended, so the file stays byte for byte what scrambling its whole
+// text gives, and an append costs the same on the first day and after a
+// year. The key at the end is found by reading the file once and kept for
+// the run while the file's size says nobody else wrote to it. The log is
+// never on disk in the clear; a crash in the middle of an append can cut
+// only that line, every earlier one stays readable, and the next line
+// starts on a line of its own. A missing file starts empty.
 class SaleActionLog {
 public:
     static const QString FileName; // "sys86.dll"
@@ -33,7 +38,7 @@ public:
                               const QString& salesperson, const QString& action);
 
     // Adds `line` at the end. On failure (unreadable file, folder not
-    // writable) the file is as it was and the message says why.
+    // writable, disk full) the file is as it was and the message says why.
     FileStatus append(const QString& line) const;
 
     // The lines of the file; an empty list when it does not exist.

@@ -70,6 +70,54 @@ TEST_F(SaleActionLogTest, LinesWrittenBeforeAreKept)
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("Ação:Imprimiu")));
 }
 
+// Lines are appended from the key at the end of the file; the file must stay
+// what scrambling its whole text gives, also when another writer (a second
+// program on the same folder) added to it between two lines of ours.
+TEST_F(SaleActionLogTest, AppendedLinesScrambleAsTheWholeTextWouldEvenAfterAnotherWriter)
+{
+    const FileScrambler scrambler(sistema->installation().scrambler);
+    ASSERT_TRUE(store->LogSaleAction(QStringLiteral("Criou")));
+    ASSERT_TRUE(store->LogSaleAction(QStringLiteral("Lancou")));
+    QByteArray text = scrambler.unscramble(fileBytes());
+    EXPECT_EQ(fileBytes(), scrambler.scramble(text));
+
+    // Someone else rewrites the log with one more line.
+    text += "[2026-12-15 10:30:00] Venda: 00099; NFCe: ; Vendendor:; A\xe7\xe3o:Imprimiu\r\n";
+    {
+        QFile file(store->SaleActionLogPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(scrambler.scramble(text));
+    }
+    ASSERT_TRUE(store->LogSaleAction(QStringLiteral("Emitiu balcao")));
+    const QStringList lines = unscrambledLines();
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("00099")));
+    EXPECT_TRUE(lines[3].endsWith(QStringLiteral("Ação:Emitiu balcao")));
+    EXPECT_EQ(fileBytes(), scrambler.scramble(scrambler.unscramble(fileBytes())));
+}
+
+// A program killed while appending leaves part of a line: every earlier
+// line reads as before and the next line starts on a line of its own.
+TEST_F(SaleActionLogTest, ALineCutByACrashLeavesTheEarlierLinesAndTheNextLineWhole)
+{
+    ASSERT_TRUE(store->LogSaleAction(QStringLiteral("Criou")));
+    ASSERT_TRUE(store->LogSaleAction(QStringLiteral("Lancou")));
+    {
+        QFile file(store->SaleActionLogPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(file.size() - 9));
+    }
+    QStringList lines = unscrambledLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Ação:Criou")));
+
+    ASSERT_TRUE(store->LogSaleAction(QStringLiteral("Imprimiu")));
+    lines = unscrambledLines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Ação:Criou")));
+    EXPECT_EQ(lines[2], QStringLiteral("[2026-12-15 10:30:00] Venda: 00012; NFCe: 000345; Vendendor:JOÃO; Ação:Imprimiu"));
+}
+
 TEST_F(SaleActionLogTest, ASalespersonNotFoundLeavesTheNameEmpty)
 {
     ASSERT_TRUE(sql(QStringLiteral("UPDATE STR_VENDAS SET ID_VENDEDOR = 9")));

@@ -8,6 +8,26 @@
 
 namespace pdv {
 
+// The scrambler's running key at one point of a stream. The key advances
+// with the scrambled bytes only, so a file that only grows can be continued
+// from the key at its end without scrambling its whole text again: the
+// result is byte for byte what scrambling the whole text gives.
+class ScramblerKey {
+public:
+    ScramblerKey() = default;
+    explicit ScramblerKey(ScramblerParameters parameters);
+
+    QByteArray scramble(const QByteArray& plain);
+    QByteArray unscramble(const QByteArray& scrambled);
+
+private:
+    enum class Direction { Scramble, Unscramble };
+    QByteArray transform(const QByteArray& input, Direction direction);
+
+    ScramblerParameters m_parameters;
+    quint16 m_key = 0;
+};
+
 // The byte-wise stream scrambler of the action log, the cash-closing file
 // and the exchange files: each byte is XORed with the high byte of a 16-bit
 // running key, and the key then advances with the scrambled byte c:
@@ -34,7 +54,6 @@ public:
 
 private:
     enum class Direction { Scramble, Unscramble };
-    QByteArray transform(const QByteArray& input, Direction direction) const;
     FileStatus transformFile(const QString& source, const QString& destination, Direction direction) const;
 
     ScramblerParameters m_parameters;
