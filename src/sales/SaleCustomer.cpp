@@ -1,5 +1,6 @@
 #include "SaleCustomer.h"
 
+#include "data/DatasetFields.h"
 #include "data/dtmController.h"
 #include "data/dtmStore.h"
 
@@ -11,11 +12,6 @@ namespace pdv {
 namespace {
 
 const QString kCustomer = QStringLiteral("ID_CLIENTE");
-
-bool hasKey(const QVariant& id)
-{
-    return !id.isNull() && id.toInt() > 0;
-}
 
 } // namespace
 

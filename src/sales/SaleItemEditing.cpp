@@ -3,6 +3,7 @@
 #include "SaleItemEntry.h"
 #include "SaleTotals.h"
 
+#include "data/DatasetFields.h"
 #include "data/dtmStore.h"
 
 #include "platform/db/Connection.h"
@@ -178,8 +179,7 @@ bool SaleItemEditing::ChooseFinish(const QVariant& finishId)
 
 void SaleItemEditing::ColumnLeft()
 {
-    const Dataset::State state = m_modules.store->tblVendasProdutos.state();
-    if (state == Dataset::State::Edit || state == Dataset::State::Insert)
+    if (isEditing(m_modules.store->tblVendasProdutos))
         m_totals.RecalculateItem();
 }
 

@@ -3,6 +3,7 @@
 #include "SaleTotals.h"
 #include "ScaleLabel.h"
 
+#include "data/DatasetFields.h"
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
 
@@ -25,11 +26,6 @@ const QString kProduct = QStringLiteral("ID_PRODUTO");
 const QString kKind = QStringLiteral("TP_PRODUTO");
 const QString kQuantity = QStringLiteral("NR_QUANTIDADE");
 const QString kDiscount = QStringLiteral("PR_DESCONTO");
-
-bool editing(const Dataset& ds)
-{
-    return ds.state() == Dataset::State::Edit || ds.state() == Dataset::State::Insert;
-}
 
 } // namespace
 
@@ -146,7 +142,7 @@ SaleItemEntry::Result SaleItemEntry::Enter(const QString& codeText, const QStrin
     }
 
     m_totals.RecalculateItem();
-    if (editing(items))
+    if (isEditing(items))
         return {Outcome::Failed};
     items.refresh();
     return result;
@@ -201,7 +197,7 @@ bool SaleItemEntry::DeleteCurrentItem()
         return false;
     if (!Dialogs::instance().confirm(QStringLiteral("Deseja apagar este registro?")))
         return false;
-    if (editing(items))
+    if (isEditing(items))
         items.cancel();
 
     Connection& db = items.connection();

@@ -2,6 +2,7 @@
 
 #include "StoreCreditBookletNumber.h"
 
+#include "data/DatasetFields.h"
 #include "data/dtmController.h"
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
@@ -30,11 +31,6 @@ const QString kReceivableKey = QStringLiteral("ID_RECEBIMENTO");
 
 // The term columns hold the day counts of twelve instalments at most.
 constexpr int kTermDayColumns = 12;
-
-Currency money(const Dataset& ds, const QString& field)
-{
-    return ds.field(field).asCurrency();
-}
 
 // Whole units, cut toward zero.
 Currency withoutCents(Currency amount)

@@ -1,5 +1,6 @@
 #include "SaleTotals.h"
 
+#include "data/DatasetFields.h"
 #include "data/SaleItemTaxes.h"
 #include "data/dtmStore.h"
 
@@ -18,11 +19,6 @@ namespace {
 
 const QString kSalesperson = QStringLiteral("ID_VENDEDOR");
 
-Currency money(const Dataset& ds, const QString& name)
-{
-    return ds.field(name).asCurrency();
-}
-
 // A share of an amount in percent, kept to four places as every amount.
 Currency percentOf(Currency amount, double percent)
 {
@@ -31,9 +27,7 @@ Currency percentOf(Currency amount, double percent)
 
 bool ensureEditing(Dataset& ds)
 {
-    if (ds.state() == Dataset::State::Edit || ds.state() == Dataset::State::Insert)
-        return true;
-    return ds.edit();
+    return isEditing(ds) || ds.edit();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "widgets/frmAutorizacao.h"
 #include "widgets/CurrencyEdit.h"
+#include "data/DatasetFields.h"
 #include "data/dtmController.h"
 #include "data/dtmService.h"
 #include "data/dtmSistema.h"
@@ -62,11 +63,6 @@ const QString kMoney = QStringLiteral("#,##0.00");
 const QColor kReturnRed(255, 0, 0);
 const QColor kZeroTotal(238, 238, 0);
 const QColor kNegativeTotal(255, 99, 71);
-
-bool isYes(const Dataset& ds, const char* field)
-{
-    return ds.field(QString::fromLatin1(field)).asString() == QLatin1String("S");
-}
 
 QString saleStateText(const QString& state)
 {
