@@ -29,7 +29,12 @@ const QString kDiscount = QStringLiteral("PR_DESCONTO");
 
 } // namespace
 
-SaleItemEntry::SaleItemEntry(DataModules& modules, SaleTotals& totals) : m_modules(modules), m_totals(totals) {}
+SaleItemEntry::SaleItemEntry(DataModules& modules, SaleTotals& totals)
+    : confirm([](const QString& question) { return Dialogs::instance().confirm(question); })
+    , m_modules(modules)
+    , m_totals(totals)
+{
+}
 
 bool SaleItemEntry::ReturnMode()
 {
@@ -72,7 +77,6 @@ SaleItemEntry::Result SaleItemEntry::Enter(const QString& codeText, const QStrin
     dtmStore& store = *m_modules.store;
     Dataset& sale = store.tblVendas;
     Dataset& items = store.tblVendasProdutos;
-    Dialogs& dialogs = Dialogs::instance();
 
     QString code = codeText.trimmed();
     if (code.isEmpty())
@@ -100,14 +104,12 @@ SaleItemEntry::Result SaleItemEntry::Enter(const QString& codeText, const QStrin
 
     if (!locateProduct(code)) {
         qCInfo(lcSaleItems) << "code not found:" << code;
-        dialogs.message(QStringLiteral("CÓDIGO NÃO ENCONTRADO"));
-        return {Outcome::NotFound};
+        return {Outcome::NotFound, false, {QStringLiteral("CÓDIGO NÃO ENCONTRADO")}};
     }
     const Dataset& product = store.tblProdutos;
     const Currency tablePrice = product.field(PriceField(sale.field(QStringLiteral("TP_TABELA")).asString())).asCurrency();
     if (tablePrice.isZero()) {
-        dialogs.message(QStringLiteral("PRODUTO SEM VALOR DE VENDA"));
-        return {Outcome::NoPrice};
+        return {Outcome::NoPrice, false, {QStringLiteral("PRODUTO SEM VALOR DE VENDA")}};
     }
     if (label)
         quantity = std::round(label->price / tablePrice * 10000.0) / 10000.0;
@@ -138,30 +140,30 @@ SaleItemEntry::Result SaleItemEntry::Enter(const QString& codeText, const QStrin
     Result result{Outcome::Added};
     if (items.field(QStringLiteral("VL_UNITARIO")).asCurrency().isZero()) {
         result.withoutUnitPrice = true;
-        dialogs.message(QStringLiteral("Produto sem valor unitário cadastrado"));
+        result.messages << QStringLiteral("Produto sem valor unitário cadastrado");
     }
 
-    m_totals.RecalculateItem();
+    result.messages << m_totals.RecalculateItem();
     if (isEditing(items))
-        return {Outcome::Failed};
+        return {Outcome::Failed, false, result.messages};
     items.refresh();
     return result;
 }
 
-bool SaleItemEntry::CheckItemDiscount()
+SaleRuleResult SaleItemEntry::CheckItemDiscount()
 {
     Dataset& items = m_modules.store->tblVendasProdutos;
     if (!items.isActive() || items.isEmpty())
-        return true;
+        return {};
     const double limit = m_totals.ItemDiscountLimit();
-    const bool within = Currency::fromDouble(items.field(kDiscount).asFloat()) <= Currency::fromDouble(limit);
-    if (!within) {
-        Dialogs::instance().message(SaleTotals::LimitMessage(limit));
+    SaleRuleResult result;
+    if (Currency::fromDouble(items.field(kDiscount).asFloat()) > Currency::fromDouble(limit)) {
+        result = SaleRuleResult::refused(SaleTotals::LimitMessage(limit));
         if (items.edit())
             items.field(kDiscount).setFloat(0);
     }
-    m_totals.RecalculateItem();
-    return within;
+    result << m_totals.RecalculateItem();
+    return result;
 }
 
 bool SaleItemEntry::freeOrderItem(int saleId)
@@ -189,14 +191,14 @@ bool SaleItemEntry::freeOrderItem(int saleId)
     return orderItems.post() && store.UpdateOrderInvoicingState();
 }
 
-bool SaleItemEntry::DeleteCurrentItem()
+SaleRuleResult SaleItemEntry::DeleteCurrentItem()
 {
     dtmStore& store = *m_modules.store;
     Dataset& items = store.tblVendasProdutos;
     if (!items.isActive() || items.isEmpty())
-        return false;
-    if (!Dialogs::instance().confirm(QStringLiteral("Deseja apagar este registro?")))
-        return false;
+        return {false, {}};
+    if (!confirm || !confirm(QStringLiteral("Deseja apagar este registro?")))
+        return {false, {}};
     if (isEditing(items))
         items.cancel();
 
@@ -219,8 +221,7 @@ bool SaleItemEntry::DeleteCurrentItem()
     }
     if (store.tblVendasPedidos.isActive())
         store.tblVendasPedidos.refresh();
-    m_totals.RecalculateSaleTotals();
-    return ok;
+    return {ok, m_totals.RecalculateSaleTotals()};
 }
 
 } // namespace pdv

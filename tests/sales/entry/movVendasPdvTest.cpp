@@ -244,6 +244,12 @@ protected:
 
     void startSale() { main->findChild<QAction*>(QStringLiteral("mnuIniciarVenda"))->trigger(); }
     int sales() { return count(QStringLiteral("SELECT COUNT(*) FROM STR_VENDAS")); }
+    // A column of the one sale stored.
+    QVariant column(const char* name)
+    {
+        const QVariant id = value(QStringLiteral("SELECT ID_VENDA FROM STR_VENDAS"));
+        return stored(QStringLiteral("STR_VENDAS"), QString::fromLatin1(name), QStringLiteral("ID_VENDA"), id);
+    }
 
     std::unique_ptr<frmPDV> main;
     int screens = 0;
@@ -256,8 +262,6 @@ TEST_F(StartSaleTest, TheNewSaleTakesThePointOfSalesDefaults)
     startSale();
     ASSERT_EQ(screens, 1);
     ASSERT_EQ(sales(), 1);
-    const QVariant id = value(QStringLiteral("SELECT ID_VENDA FROM STR_VENDAS"));
-    auto column = [&](const char* name) { return stored(QStringLiteral("STR_VENDAS"), QString::fromLatin1(name), QStringLiteral("ID_VENDA"), id); };
     EXPECT_EQ(column("ID_VENDEDOR").toInt(), Salesperson);
     EXPECT_EQ(column("ID_CLIENTE").toInt(), WalkIn);
     EXPECT_EQ(column("TP_TABELA").toString(), QStringLiteral("A"));
@@ -280,8 +284,6 @@ TEST_F(StartSaleTest, ThePointOfSalesTableAndAccountsWinOverTheConfigurations)
     startSale();
     ASSERT_EQ(screens, 1);
     ASSERT_EQ(sales(), 1);
-    const QVariant id = value(QStringLiteral("SELECT ID_VENDA FROM STR_VENDAS"));
-    auto column = [&](const char* name) { return stored(QStringLiteral("STR_VENDAS"), QString::fromLatin1(name), QStringLiteral("ID_VENDA"), id); };
     EXPECT_EQ(column("TP_TABELA").toString(), QStringLiteral("B"));
     EXPECT_EQ(column("ID_CONTA_CREDITO").toInt(), 1);
     EXPECT_EQ(column("ID_CONTA_RECEITA").toInt(), 2);
