@@ -605,11 +605,11 @@ void dtmStore::counterSaleDefaults(Dataset& sale)
     fromPos("ID_CENTROCUSTO", "ID_CENTROCUSTO");
     fromPos("ID_CONTA_RECEITA", "ID_CONTA_RECEITA");
     fromPos("ID_CONTA_CREDITO", "ID_CONTA_CREDITO");
-    if (hasKey(CurrentValue(pos, S("ID_ESTOQUE"))))
+    if (hasKey(pos, S("ID_ESTOQUE")))
         fromPos("ID_ESTOQUE", "ID_ESTOQUE");
     else
         sale.field(S("ID_ESTOQUE")).setValue(CurrentValue(tblEstoques, S("ID_ESTOQUE")));
-    if (hasKey(CurrentValue(pos, S("ID_CLIENTE"))))
+    if (hasKey(pos, S("ID_CLIENTE")))
         fromPos("ID_CLIENTE", "ID_CLIENTE");
 }
 

@@ -805,33 +805,31 @@ void movVendasPdv::showSale()
         return;
     m_showing = true;
     const Dataset& sale = m_store.tblVendas;
-    auto money = [&sale](const char* field) { return sale.field(QString::fromLatin1(field)).asCurrency(); };
-    auto text = [&sale](const char* field) { return sale.field(QString::fromLatin1(field)).asString(); };
-    m_saleCode->setText(text("CD_VENDA"));
+    m_saleCode->setText(text(sale, "CD_VENDA"));
     const QDate date = sale.field(QStringLiteral("DT_VENDA")).asDate();
     m_saleDate->setText(date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
-    m_state->setText(saleStateText(text("TP_SITUACAO")));
+    m_state->setText(saleStateText(text(sale, "TP_SITUACAO")));
     const QVariant authorisation = sale.value(QStringLiteral("ID_AUTORIZACAO"));
     m_authorisation->setText(authorisation.isNull() ? QString()
                                                     : m_store.tblVendedores.lookup(QStringLiteral("ID_VENDEDOR"), {authorisation},
                                                                                    QStringLiteral("TX_NOME")).toString());
     if (!m_control->hasFocus())
-        m_control->setText(text("CD_PEDIDO_CLIENTE"));
-    if (!m_notes->hasFocus() && m_notes->toPlainText() != text("TL_OBSERVACOES"))
-        m_notes->setPlainText(text("TL_OBSERVACOES"));
+        m_control->setText(text(sale, "CD_PEDIDO_CLIENTE"));
+    if (!m_notes->hasFocus() && m_notes->toPlainText() != text(sale, "TL_OBSERVACOES"))
+        m_notes->setPlainText(text(sale, "TL_OBSERVACOES"));
     selectComboValue(m_customer, sale.value(QStringLiteral("ID_CLIENTE")));
     selectComboValue(m_manager, sale.value(QStringLiteral("ID_GERENTE")));
     selectComboValue(m_salesperson, sale.value(QStringLiteral("ID_VENDEDOR")));
     selectComboValue(m_cfop, sale.value(QStringLiteral("ID_CFOP")));
     selectComboValue(m_paymentForm, sale.value(QStringLiteral("ID_FORMARECEBIMENTO")));
     selectComboValue(m_paymentTerm, sale.value(QStringLiteral("ID_PRAZORECEBIMENTO")));
-    QString table = text("TP_TABELA");
+    QString table = text(sale, "TP_TABELA");
     if (table.isEmpty())
         table = m_store.tblPontosVenda.field(QStringLiteral("TP_TABELA_PADRAO")).asString();
     selectComboValue(m_priceTable, table.isEmpty() ? QVariant() : QVariant(table));
 
-    m_subtotal->setText(FormatFloat(kMoney, money("VL_SUBTOTAL")));
-    m_returns->setText(FormatFloat(kMoney, money("VL_DEVOLUCAO")));
+    m_subtotal->setText(FormatFloat(kMoney, money(sale, "VL_SUBTOTAL")));
+    m_returns->setText(FormatFloat(kMoney, money(sale, "VL_DEVOLUCAO")));
     m_itemCount->setText(QString::number(sale.field(QStringLiteral("NR_ITENS")).asInteger()));
     m_returnCount->setText(QString::number(sale.field(QStringLiteral("NR_DEVOLUCOES")).asInteger()));
     if (!m_discountPercent->hasFocus())
@@ -841,9 +839,9 @@ void movVendasPdv::showSale()
         {m_tendered, "VL_RECEBIDO"},      {m_change, "VL_TROCO"}};
     for (const auto& [box, field] : boxes) {
         if (!box->hasFocus() || box == m_tendered)
-            box->setValue(money(field));
+            box->setValue(money(sale, field));
     }
-    m_total->setText(FormatFloat(kMoney, money("VL_TOTAL")));
+    m_total->setText(FormatFloat(kMoney, money(sale, "VL_TOTAL")));
     showPaymentPanelState();
     m_showing = false;
 }
