@@ -19,7 +19,7 @@ class SaleCustomer {
 public:
     explicit SaleCustomer(DataModules& modules);
 
-    // Remembers the sale's current customer (only a key above 0).
+    // Remembers the sale's current customer (only a set key: not empty, not 0).
     void Remember();
     QVariant remembered() const { return m_remembered; }
 
