@@ -1,6 +1,6 @@
 #include "SaleMessageLines.h"
 
-#include "CurrentValue.h"
+#include "DatasetFields.h"
 
 #include "platform/db/Dataset.h"
 #include "platform/text/Currency.h"
@@ -11,11 +11,6 @@ namespace pdv {
 namespace {
 
 const QString kPicture = QStringLiteral("#0.00");
-
-bool isSet(const Dataset& ds, const char* field)
-{
-    return CurrentText(ds, QString::fromLatin1(field)) == QLatin1String("S");
-}
 
 bool needsQuotes(const QString& line)
 {
@@ -34,18 +29,18 @@ QStringList SaleMessageLines::Build(const Dataset& configuration, const Dataset&
     lines << CurrentText(configuration, QStringLiteral("TX_NFE_MENSAGEM_1"));
     lines << CurrentText(configuration, QStringLiteral("TX_NFE_MENSAGEM_2"));
 
-    if (isSet(configuration, "TP_NFE_TRIBUTOS")) {
+    if (isYes(configuration, "TP_NFE_TRIBUTOS")) {
         const double rate = CurrentValue(configuration, QStringLiteral("NR_NFE_TRIBUTOS")).toDouble();
         const Currency amount = sale.field(QStringLiteral("VL_TOTAL")).asCurrency() * rate / 100.0;
         lines << QStringLiteral("Val Aprox dos Tributos R$") + FormatFloat(kPicture, amount) + QStringLiteral(" (")
                      + FormatFloat(kPicture, rate) + QStringLiteral("%) - Fonte: IBPT ") + QChar(CR);
     }
-    if (isSet(configuration, "TP_VENDAS_SIMPLES")) {
+    if (isYes(configuration, "TP_VENDAS_SIMPLES")) {
         lines << QStringLiteral("DOCUMENTO EMITIDO POR ME OU EPP OPTANTE PELO SIMPLES NACIONAL NÃO GERA CRÉDITO "
                                 "FISCAL DO ICMS E IPI")
                      + QChar(CR);
     }
-    if (isSet(configuration, "TP_NFE_ISENTO"))
+    if (isYes(configuration, "TP_NFE_ISENTO"))
         lines << QStringLiteral("ISENÇÃO DE ICMS: CONFORME CONVÊNIO ICMS 126 DE 24/09/2010");
 
     const double creditRate = sale.field(QStringLiteral("PR_ICMS_CREDITO")).asFloat();

@@ -2,6 +2,7 @@
 
 #include "AmountInWordsText.h"
 #include "ChartAccountLink.h"
+#include "DatasetFields.h"
 #include "OverdueCharges.h"
 #include "PointOfSaleCostCentre.h"
 #include "ReceivableSituation.h"
@@ -16,17 +17,6 @@
 namespace pdv {
 
 namespace {
-
-QString S(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
-void define(Dataset& ds, const QString& sql, const QString& table, const QString& key)
-{
-    ds.setSql(sql);
-    ds.setUpdateTable(table, {key});
-}
 
 // TP_GRUPO of an account: the group whose configured code is the first
 // character of the classification; the groups are tested in this order and
@@ -64,8 +54,8 @@ void copyMainAddress(Dataset& customer)
                                                 {"TX_CIDADE", "TX_COB_CIDADE", "TX_ENT_CIDADE"},
                                                 {"TX_ESTADO", "TX_COB_ESTADO", "TX_ENT_ESTADO"},
                                                 {"TX_CEP", "TX_COB_CEP", "TX_ENT_CEP"}}};
-    const bool billing = customer.field(S("TP_COB_PRINCIPAL")).asString() == QLatin1String("S");
-    const bool delivery = customer.field(S("TP_ENT_PRINCIPAL")).asString() == QLatin1String("S");
+    const bool billing = isYes(customer, "TP_COB_PRINCIPAL");
+    const bool delivery = isYes(customer, "TP_ENT_PRINCIPAL");
     for (const Column& c : columns) {
         const QVariant value = customer.value(S(c.main));
         if (billing)
@@ -123,41 +113,41 @@ QVariant dtmController::configurationValue(const QString& field)
 
 void dtmController::defineDatasets()
 {
-    define(tblConfiguracao, QStringLiteral("SELECT * FROM CTR_CONFIGURACAO"), QStringLiteral("CTR_CONFIGURACAO"),
+    defineTable(tblConfiguracao, QStringLiteral("SELECT * FROM CTR_CONFIGURACAO"), QStringLiteral("CTR_CONFIGURACAO"),
            QStringLiteral("ID_CONFIGURACAO"));
-    define(tblPlanoContas, QStringLiteral("SELECT * FROM CTR_PLANOCONTAS ORDER BY CD_CLASSIFICACAO, TX_TITULO"),
+    defineTable(tblPlanoContas, QStringLiteral("SELECT * FROM CTR_PLANOCONTAS ORDER BY CD_CLASSIFICACAO, TX_TITULO"),
            QStringLiteral("CTR_PLANOCONTAS"), QStringLiteral("ID_PLANOCONTA"));
-    define(tblCentrosCusto,
+    defineTable(tblCentrosCusto,
            QStringLiteral("SELECT * FROM CTR_CENTROSCUSTO WHERE TP_SITUACAO = 'A' ORDER BY CD_CLASSIFICACAO, TX_TITULO"),
            QStringLiteral("CTR_CENTROSCUSTO"), QStringLiteral("ID_CENTROCUSTO"));
-    define(tblClientes, QStringLiteral("SELECT * FROM CTR_CLIENTES ORDER BY TX_NOME"), QStringLiteral("CTR_CLIENTES"),
+    defineTable(tblClientes, QStringLiteral("SELECT * FROM CTR_CLIENTES ORDER BY TX_NOME"), QStringLiteral("CTR_CLIENTES"),
            QStringLiteral("ID_CLIENTE"));
-    define(tblClientesComerciais, QStringLiteral("SELECT * FROM CTR_CLIENTES_COMERCIAIS WHERE ID_CLIENTE = :ID_CLIENTE"),
+    defineTable(tblClientesComerciais, QStringLiteral("SELECT * FROM CTR_CLIENTES_COMERCIAIS WHERE ID_CLIENTE = :ID_CLIENTE"),
            QStringLiteral("CTR_CLIENTES_COMERCIAIS"), QStringLiteral("ID_REFERENCIA"));
     tblClientesComerciais.setMaster(&tblClientes, {QStringLiteral("ID_CLIENTE")});
-    define(tblClientesBancos, QStringLiteral("SELECT * FROM CTR_CLIENTES_BANCOS WHERE ID_CLIENTE = :ID_CLIENTE"),
+    defineTable(tblClientesBancos, QStringLiteral("SELECT * FROM CTR_CLIENTES_BANCOS WHERE ID_CLIENTE = :ID_CLIENTE"),
            QStringLiteral("CTR_CLIENTES_BANCOS"), QStringLiteral("ID_REFERENCIA"));
     tblClientesBancos.setMaster(&tblClientes, {QStringLiteral("ID_CLIENTE")});
-    define(tblClientesRelacoes, QStringLiteral("SELECT * FROM CTR_CLIENTES_RELACOES WHERE ID_CLIENTE = :ID_CLIENTE"),
+    defineTable(tblClientesRelacoes, QStringLiteral("SELECT * FROM CTR_CLIENTES_RELACOES WHERE ID_CLIENTE = :ID_CLIENTE"),
            QStringLiteral("CTR_CLIENTES_RELACOES"), QStringLiteral("ID_ITEM"));
     tblClientesRelacoes.setMaster(&tblClientes, {QStringLiteral("ID_CLIENTE")});
-    define(tblClientesRecebimentos,
+    defineTable(tblClientesRecebimentos,
            QStringLiteral("SELECT * FROM CTR_RECEBIMENTOS WHERE ID_CONTA_DEBITO = :ID_CONTA_DEBITO "
                           "AND TP_RECEBIMENTO = 'R' ORDER BY DT_VENCIMENTO"),
            QStringLiteral("CTR_RECEBIMENTOS"), QStringLiteral("ID_RECEBIMENTO"));
     tblClientesRecebimentos.setMaster(&tblClientes, {QStringLiteral("ID_PLANOCONTA")}, {QStringLiteral("ID_CONTA_DEBITO")});
-    define(tblRecebimentos, QStringLiteral("SELECT * FROM CTR_RECEBIMENTOS WHERE TP_RECEBIMENTO = 'R' ORDER BY DT_VENCIMENTO"),
+    defineTable(tblRecebimentos, QStringLiteral("SELECT * FROM CTR_RECEBIMENTOS WHERE TP_RECEBIMENTO = 'R' ORDER BY DT_VENCIMENTO"),
            QStringLiteral("CTR_RECEBIMENTOS"), QStringLiteral("ID_RECEBIMENTO"));
-    define(tblPagamentos, QStringLiteral("SELECT * FROM CTR_PAGAMENTOS WHERE TP_PAGAMENTO = 'R' ORDER BY DT_VENCIMENTO"),
+    defineTable(tblPagamentos, QStringLiteral("SELECT * FROM CTR_PAGAMENTOS WHERE TP_PAGAMENTO = 'R' ORDER BY DT_VENCIMENTO"),
            QStringLiteral("CTR_PAGAMENTOS"), QStringLiteral("ID_PAGAMENTO"));
-    define(tblFormasRecebimento, QStringLiteral("SELECT * FROM CTR_FORMASRECEBIMENTO ORDER BY TX_DESCRICAO"),
+    defineTable(tblFormasRecebimento, QStringLiteral("SELECT * FROM CTR_FORMASRECEBIMENTO ORDER BY TX_DESCRICAO"),
            QStringLiteral("CTR_FORMASRECEBIMENTO"), QStringLiteral("ID_FORMARECEBIMENTO"));
-    define(tblPrazosRecebimento,
+    defineTable(tblPrazosRecebimento,
            QStringLiteral("SELECT * FROM CTR_PRAZOSRECEBIMENTO WHERE TP_PRAZO IN ('P', 'F') ORDER BY TX_DESCRICAO"),
            QStringLiteral("CTR_PRAZOSRECEBIMENTO"), QStringLiteral("ID_PRAZORECEBIMENTO"));
-    define(tblContasCaixa, QStringLiteral("SELECT * FROM CTR_CONTASCAIXA ORDER BY TX_DESCRICAO"),
+    defineTable(tblContasCaixa, QStringLiteral("SELECT * FROM CTR_CONTASCAIXA ORDER BY TX_DESCRICAO"),
            QStringLiteral("CTR_CONTASCAIXA"), QStringLiteral("ID_CONTACAIXA"));
-    define(tblFornecedores, QStringLiteral("SELECT * FROM CTR_FORNECEDORES ORDER BY TX_NOME"),
+    defineTable(tblFornecedores, QStringLiteral("SELECT * FROM CTR_FORNECEDORES ORDER BY TX_NOME"),
            QStringLiteral("CTR_FORNECEDORES"), QStringLiteral("ID_FORNECEDOR"));
 }
 

@@ -1,5 +1,6 @@
 #include "dtmCustomer.h"
 
+#include "DatasetFields.h"
 #include "RecordDefaults.h"
 #include "dtmController.h"
 #include "dtmSistema.h"
@@ -9,11 +10,6 @@
 namespace pdv {
 
 namespace {
-
-QString S(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 void define(Dataset& ds, const QString& table, const QString& key, const QString& where = {})
 {

@@ -1,5 +1,6 @@
 #include "dtmService.h"
 
+#include "DatasetFields.h"
 #include "RecordDefaults.h"
 #include "ServiceStartup.h"
 #include "dtmSistema.h"
@@ -7,17 +8,6 @@
 namespace pdv {
 
 namespace {
-
-QString S(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
-void define(Dataset& ds, const QString& sql, const QString& table, const QString& key)
-{
-    ds.setSql(sql);
-    ds.setUpdateTable(table, {key});
-}
 
 // How the products and the services of an order stand towards billing.
 QString SituationText(const QString& code)
@@ -79,27 +69,27 @@ bool dtmService::Start()
 
 void dtmService::defineDatasets()
 {
-    define(tblConfiguracao, S("SELECT * FROM SRV_CONFIGURACAO"), S("SRV_CONFIGURACAO"), S("ID_CONFIGURACAO"));
-    define(tblSeries, S("SELECT * FROM SRV_SERIES ORDER BY CD_SERIE"), S("SRV_SERIES"), S("ID_SERIE"));
-    define(tblOrdens, S("SELECT * FROM SRV_ORDENS ORDER BY CD_ORDEMSERVICO"), S("SRV_ORDENS"), S("ID_ORDEMSERVICO"));
-    define(tblOrdensProdutos, S("SELECT * FROM SRV_ORDENS_PRODUTOS WHERE ID_ORDEMSERVICO = :ID_ORDEMSERVICO ORDER BY ID_ITEM"),
+    defineTable(tblConfiguracao, S("SELECT * FROM SRV_CONFIGURACAO"), S("SRV_CONFIGURACAO"), S("ID_CONFIGURACAO"));
+    defineTable(tblSeries, S("SELECT * FROM SRV_SERIES ORDER BY CD_SERIE"), S("SRV_SERIES"), S("ID_SERIE"));
+    defineTable(tblOrdens, S("SELECT * FROM SRV_ORDENS ORDER BY CD_ORDEMSERVICO"), S("SRV_ORDENS"), S("ID_ORDEMSERVICO"));
+    defineTable(tblOrdensProdutos, S("SELECT * FROM SRV_ORDENS_PRODUTOS WHERE ID_ORDEMSERVICO = :ID_ORDEMSERVICO ORDER BY ID_ITEM"),
            S("SRV_ORDENS_PRODUTOS"), S("ID_ITEM"));
     tblOrdensProdutos.setMaster(&tblOrdens, {S("ID_ORDEMSERVICO")});
-    define(tblOrdensServicos, S("SELECT * FROM SRV_ORDENS_SERVICOS WHERE ID_ORDEMSERVICO = :ID_ORDEMSERVICO ORDER BY ID_ITEM"),
+    defineTable(tblOrdensServicos, S("SELECT * FROM SRV_ORDENS_SERVICOS WHERE ID_ORDEMSERVICO = :ID_ORDEMSERVICO ORDER BY ID_ITEM"),
            S("SRV_ORDENS_SERVICOS"), S("ID_ITEM"));
     tblOrdensServicos.setMaster(&tblOrdens, {S("ID_ORDEMSERVICO")});
-    define(tblOrdensRecebimentos,
+    defineTable(tblOrdensRecebimentos,
            S("SELECT * FROM CTR_RECEBIMENTOS WHERE TP_LANCAMENTO = 'SRV' AND TP_RECEBIMENTO = 'R' "
              "AND ID_LANCAMENTO = :ID_LANCAMENTO ORDER BY DT_VENCIMENTO"),
            S("CTR_RECEBIMENTOS"), S("ID_RECEBIMENTO"));
     tblOrdensRecebimentos.setMaster(&tblOrdens, {S("ID_ORDEMSERVICO")}, {S("ID_LANCAMENTO")});
-    define(tblNotas, S("SELECT * FROM SRV_NOTAS ORDER BY CD_NOTA"), S("SRV_NOTAS"), S("ID_NOTA"));
-    define(tblNotasRecebimentos,
+    defineTable(tblNotas, S("SELECT * FROM SRV_NOTAS ORDER BY CD_NOTA"), S("SRV_NOTAS"), S("ID_NOTA"));
+    defineTable(tblNotasRecebimentos,
            S("SELECT * FROM CTR_RECEBIMENTOS WHERE TP_LANCAMENTO = 'SRV' AND TP_RECEBIMENTO = 'R' "
              "AND ID_LANCAMENTO = :ID_LANCAMENTO ORDER BY DT_VENCIMENTO"),
            S("CTR_RECEBIMENTOS"), S("ID_RECEBIMENTO"));
     tblNotasRecebimentos.setMaster(&tblNotas, {S("ID_NOTA")}, {S("ID_LANCAMENTO")});
-    define(tblOrcamentos, S("SELECT * FROM SRV_ORCAMENTOS ORDER BY CD_ORCAMENTO"), S("SRV_ORCAMENTOS"),
+    defineTable(tblOrcamentos, S("SELECT * FROM SRV_ORCAMENTOS ORDER BY CD_ORCAMENTO"), S("SRV_ORCAMENTOS"),
            S("ID_ORCAMENTO"));
 }
 

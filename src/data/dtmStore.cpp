@@ -1,6 +1,7 @@
 #include "dtmStore.h"
 
 #include "CurrentValue.h"
+#include "DatasetFields.h"
 
 #include "RecordDefaults.h"
 #include "SaleActionLog.h"
@@ -20,12 +21,6 @@ namespace {
 Connection& db(DataModules& modules)
 {
     return modules.sistema->connection();
-}
-
-void define(Dataset& ds, const QString& sql, const QString& table, const QString& key)
-{
-    ds.setSql(sql);
-    ds.setUpdateTable(table, {key});
 }
 
 // Rows of `table` that are the details of `masterKey`, in `order` (empty:
@@ -102,11 +97,6 @@ void copy(Dataset& to, const QString& field, const Dataset& from)
     copy(to, field, from, field);
 }
 
-bool isYes(const Dataset& ds, const QString& field, const char* value = "S")
-{
-    return CurrentText(ds, field) == QLatin1String(value);
-}
-
 } // namespace
 
 const QString dtmStore::SaleEntrySql = QStringLiteral("SELECT * FROM STR_VENDAS WHERE 1=2");
@@ -177,29 +167,29 @@ bool dtmStore::Start()
 
 void dtmStore::defineDatasets()
 {
-    define(tblConfiguracao, allSql(QStringLiteral("STR_CONFIGURACAO")), QStringLiteral("STR_CONFIGURACAO"),
+    defineTable(tblConfiguracao, allSql(QStringLiteral("STR_CONFIGURACAO")), QStringLiteral("STR_CONFIGURACAO"),
            QStringLiteral("ID_CONFIGURACAO"));
-    define(tblPontosVenda, allSql(QStringLiteral("STR_PONTOSVENDA")), QStringLiteral("STR_PONTOSVENDA"),
+    defineTable(tblPontosVenda, allSql(QStringLiteral("STR_PONTOSVENDA")), QStringLiteral("STR_PONTOSVENDA"),
            QStringLiteral("ID_PONTOVENDA"));
-    define(tblEstoques, allSql(QStringLiteral("STR_ESTOQUES"), QStringLiteral("TX_DESCRICAO")),
+    defineTable(tblEstoques, allSql(QStringLiteral("STR_ESTOQUES"), QStringLiteral("TX_DESCRICAO")),
            QStringLiteral("STR_ESTOQUES"), QStringLiteral("ID_ESTOQUE"));
 
-    define(tblProdutos, allSql(QStringLiteral("STR_PRODUTOS"), QStringLiteral("TX_DESCRICAO")),
+    defineTable(tblProdutos, allSql(QStringLiteral("STR_PRODUTOS"), QStringLiteral("TX_DESCRICAO")),
            QStringLiteral("STR_PRODUTOS"), QStringLiteral("ID_PRODUTO"));
-    define(tblProdutosEstoques,
+    defineTable(tblProdutosEstoques,
            detailSql(QStringLiteral("STR_PRODUTOS_ESTOQUES"), QStringLiteral("ID_PRODUTO"), QStringLiteral("ID_ESTOQUE")),
            QStringLiteral("STR_PRODUTOS_ESTOQUES"), QStringLiteral("ID_ITEM"));
     tblProdutosEstoques.setMaster(&tblProdutos, {QStringLiteral("ID_PRODUTO")});
-    define(tblProdutosLotes,
+    defineTable(tblProdutosLotes,
            detailSql(QStringLiteral("STR_PRODUTOS_LOTES"), QStringLiteral("ID_PRODUTO"), QStringLiteral("CD_LOTE")),
            QStringLiteral("STR_PRODUTOS_LOTES"), QStringLiteral("ID_LOTE"));
     tblProdutosLotes.setMaster(&tblProdutos, {QStringLiteral("ID_PRODUTO")});
-    define(tblProdutosSeries,
+    defineTable(tblProdutosSeries,
            QStringLiteral("SELECT * FROM STR_PRODUTOS_SERIES WHERE ID_PRODUTO = :ID_PRODUTO AND ID_LOTE = :ID_LOTE "
                           "ORDER BY CD_SERIE"),
            QStringLiteral("STR_PRODUTOS_SERIES"), QStringLiteral("ID_SERIE"));
     tblProdutosSeries.setMaster(&tblProdutosLotes, {QStringLiteral("ID_PRODUTO"), QStringLiteral("ID_LOTE")});
-    define(tblProdutosAplicacoes,
+    defineTable(tblProdutosAplicacoes,
            detailSql(QStringLiteral("STR_PRODUTOS_APLICACOES"), QStringLiteral("ID_PRODUTO"), QStringLiteral("TX_DESCRICAO")),
            QStringLiteral("STR_PRODUTOS_APLICACOES"), QStringLiteral("ID_APLICACAO"));
     tblProdutosAplicacoes.setMaster(&tblProdutos, {QStringLiteral("ID_PRODUTO")});
@@ -207,65 +197,65 @@ void dtmStore::defineDatasets()
     // window has opened them, so a scan reads nothing but the list.
     for (Dataset* detail : {&tblProdutosEstoques, &tblProdutosLotes, &tblProdutosSeries, &tblProdutosAplicacoes})
         detail->setOpensWithMaster(false);
-    define(tblProdutosLista, QStringLiteral("SELECT ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO FROM STR_PRODUTOS"),
+    defineTable(tblProdutosLista, QStringLiteral("SELECT ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO FROM STR_PRODUTOS"),
            QStringLiteral("STR_PRODUTOS"), QStringLiteral("ID_PRODUTO"));
 
-    define(tblAcabamentos, allSql(QStringLiteral("STR_ACABAMENTOS"), QStringLiteral("TX_DESCRICAO")),
+    defineTable(tblAcabamentos, allSql(QStringLiteral("STR_ACABAMENTOS"), QStringLiteral("TX_DESCRICAO")),
            QStringLiteral("STR_ACABAMENTOS"), QStringLiteral("ID_ACABAMENTO"));
-    define(tblTipos, allSql(QStringLiteral("STR_TIPOS"), QStringLiteral("TX_DESCRICAO")), QStringLiteral("STR_TIPOS"),
+    defineTable(tblTipos, allSql(QStringLiteral("STR_TIPOS"), QStringLiteral("TX_DESCRICAO")), QStringLiteral("STR_TIPOS"),
            QStringLiteral("ID_TIPO"));
-    define(tblClasses, allSql(QStringLiteral("STR_CLASSES"), QStringLiteral("TX_DESCRICAO")),
+    defineTable(tblClasses, allSql(QStringLiteral("STR_CLASSES"), QStringLiteral("TX_DESCRICAO")),
            QStringLiteral("STR_CLASSES"), QStringLiteral("ID_CLASSE"));
-    define(tblGrupos, allSql(QStringLiteral("STR_GRUPOS"), QStringLiteral("TX_DESCRICAO")), QStringLiteral("STR_GRUPOS"),
+    defineTable(tblGrupos, allSql(QStringLiteral("STR_GRUPOS"), QStringLiteral("TX_DESCRICAO")), QStringLiteral("STR_GRUPOS"),
            QStringLiteral("ID_GRUPO"));
-    define(tblClassesGrupos, detailSql(QStringLiteral("STR_GRUPOS"), QStringLiteral("ID_CLASSE"), QStringLiteral("TX_DESCRICAO")),
+    defineTable(tblClassesGrupos, detailSql(QStringLiteral("STR_GRUPOS"), QStringLiteral("ID_CLASSE"), QStringLiteral("TX_DESCRICAO")),
            QStringLiteral("STR_GRUPOS"), QStringLiteral("ID_GRUPO"));
     tblClassesGrupos.setMaster(&tblClasses, {QStringLiteral("ID_CLASSE")});
-    define(tblFabricantes, allSql(QStringLiteral("STR_FABRICANTES"), QStringLiteral("TX_NOME")),
+    defineTable(tblFabricantes, allSql(QStringLiteral("STR_FABRICANTES"), QStringLiteral("TX_NOME")),
            QStringLiteral("STR_FABRICANTES"), QStringLiteral("ID_FABRICANTE"));
-    define(tblSeries, allSql(QStringLiteral("STR_SERIES"), QStringLiteral("CD_SERIE, TX_DESCRICAO")),
+    defineTable(tblSeries, allSql(QStringLiteral("STR_SERIES"), QStringLiteral("CD_SERIE, TX_DESCRICAO")),
            QStringLiteral("STR_SERIES"), QStringLiteral("ID_SERIE"));
-    define(tblCfop, allSql(QStringLiteral("STR_CFOP"), QStringLiteral("CD_CFOP")), QStringLiteral("STR_CFOP"),
+    defineTable(tblCfop, allSql(QStringLiteral("STR_CFOP"), QStringLiteral("CD_CFOP")), QStringLiteral("STR_CFOP"),
            QStringLiteral("ID_CFOP"));
-    define(tblIcms, allSql(QStringLiteral("STR_ICMS"), QStringLiteral("TX_ESTADO")), QStringLiteral("STR_ICMS"),
+    defineTable(tblIcms, allSql(QStringLiteral("STR_ICMS"), QStringLiteral("TX_ESTADO")), QStringLiteral("STR_ICMS"),
            QStringLiteral("ID_ICMS"));
-    define(tblHistorico, allSql(QStringLiteral("STR_HISTORICO"), QStringLiteral("TX_DESCRICAO")),
+    defineTable(tblHistorico, allSql(QStringLiteral("STR_HISTORICO"), QStringLiteral("TX_DESCRICAO")),
            QStringLiteral("STR_HISTORICO"), QStringLiteral("ID_HISTORICO"));
-    define(tblTransportadoras, allSql(QStringLiteral("STR_TRANSPORTADORAS"), QStringLiteral("TX_NOME")),
+    defineTable(tblTransportadoras, allSql(QStringLiteral("STR_TRANSPORTADORAS"), QStringLiteral("TX_NOME")),
            QStringLiteral("STR_TRANSPORTADORAS"), QStringLiteral("ID_TRANSPORTADORA"));
-    define(tblVendedores, allSql(QStringLiteral("STR_VENDEDORES"), QStringLiteral("TX_NOME")),
+    defineTable(tblVendedores, allSql(QStringLiteral("STR_VENDEDORES"), QStringLiteral("TX_NOME")),
            QStringLiteral("STR_VENDEDORES"), QStringLiteral("ID_VENDEDOR"));
-    define(tblVendedoresPdv, detailSql(QStringLiteral("STR_VENDEDORES_PDV"), QStringLiteral("ID_VENDEDOR")),
+    defineTable(tblVendedoresPdv, detailSql(QStringLiteral("STR_VENDEDORES_PDV"), QStringLiteral("ID_VENDEDOR")),
            QStringLiteral("STR_VENDEDORES_PDV"), QStringLiteral("ID_ITEM"));
     tblVendedoresPdv.setMaster(&tblVendedores, {QStringLiteral("ID_VENDEDOR")});
-    define(tblIndicacoes, allSql(QStringLiteral("STR_INDICACOES"), QStringLiteral("TX_NOME")),
+    defineTable(tblIndicacoes, allSql(QStringLiteral("STR_INDICACOES"), QStringLiteral("TX_NOME")),
            QStringLiteral("STR_INDICACOES"), QStringLiteral("ID_INDICACAO"));
-    define(tblClientesMovimento, detailSql(QStringLiteral("STR_CLIENTES_MOVIMENTO"), QStringLiteral("ID_CLIENTE")),
+    defineTable(tblClientesMovimento, detailSql(QStringLiteral("STR_CLIENTES_MOVIMENTO"), QStringLiteral("ID_CLIENTE")),
            QStringLiteral("STR_CLIENTES_MOVIMENTO"), QStringLiteral("ID_ITEM"));
     if (m_modules.controller)
         tblClientesMovimento.setMaster(&m_modules.controller->tblClientes, {QStringLiteral("ID_CLIENTE")});
 
     // The sale and what hangs on it.
-    define(tblVendas, allSql(QStringLiteral("STR_VENDAS"), QStringLiteral("DT_VENDA, CD_VENDA")),
+    defineTable(tblVendas, allSql(QStringLiteral("STR_VENDAS"), QStringLiteral("DT_VENDA, CD_VENDA")),
            QStringLiteral("STR_VENDAS"), QStringLiteral("ID_VENDA"));
-    define(tblVendasProdutos, itemsWithProductSql(QStringLiteral("STR_VENDAS_PRODUTOS"), QStringLiteral("ID_VENDA")),
+    defineTable(tblVendasProdutos, itemsWithProductSql(QStringLiteral("STR_VENDAS_PRODUTOS"), QStringLiteral("ID_VENDA")),
            QStringLiteral("STR_VENDAS_PRODUTOS"), QStringLiteral("ID_ITEM"));
     tblVendasProdutos.setMaster(&tblVendas, {QStringLiteral("ID_VENDA")});
-    define(tblVendasComponentes, detailSql(QStringLiteral("STR_VENDAS_COMPONENTES"), QStringLiteral("ID_ITEM")),
+    defineTable(tblVendasComponentes, detailSql(QStringLiteral("STR_VENDAS_COMPONENTES"), QStringLiteral("ID_ITEM")),
            QStringLiteral("STR_VENDAS_COMPONENTES"), QStringLiteral("ID_ITEM_COMPONENTE"));
     tblVendasComponentes.setMaster(&tblVendasProdutos, {QStringLiteral("ID_ITEM")});
-    define(tblVendasRecebimentos,
+    defineTable(tblVendasRecebimentos,
            QStringLiteral("SELECT * FROM CTR_RECEBIMENTOS WHERE ID_LANCAMENTO = :ID_LANCAMENTO AND TP_LANCAMENTO = 'STR' "
                           "AND TP_RECEBIMENTO = 'R' ORDER BY DT_VENCIMENTO"),
            QStringLiteral("CTR_RECEBIMENTOS"), QStringLiteral("ID_RECEBIMENTO"));
     tblVendasRecebimentos.setMaster(&tblVendas, {QStringLiteral("ID_VENDA")}, {QStringLiteral("ID_LANCAMENTO")});
     // Listings of the documents the sale invoiced: read, never written.
-    define(tblVendasPedidos,
+    defineTable(tblVendasPedidos,
            QStringLiteral("SELECT ID_PEDIDO, CD_PEDIDO, DT_PEDIDO, TP_SITUACAO FROM STR_PEDIDOS WHERE ID_PEDIDO IN "
                           "(SELECT ID_PEDIDO FROM STR_VENDAS_PRODUTOS WHERE ID_VENDA = :ID_VENDA)"),
            QStringLiteral("STR_PEDIDOS"), QStringLiteral("ID_PEDIDO"));
     tblVendasPedidos.setMaster(&tblVendas, {QStringLiteral("ID_VENDA")});
-    define(tblVendasOrdens,
+    defineTable(tblVendasOrdens,
            QStringLiteral("SELECT ID_ORDEMSERVICO, CD_ORDEMSERVICO, DT_EMISSAO, TP_SITUACAO_PRODUTOS AS TP_SITUACAO "
                           "FROM SRV_ORDENS WHERE ID_ORDEMSERVICO IN "
                           "(SELECT ID_ORDEMSERVICO FROM STR_VENDAS_PRODUTOS WHERE ID_VENDA = :ID_VENDA)"),
@@ -273,30 +263,30 @@ void dtmStore::defineDatasets()
     tblVendasOrdens.setMaster(&tblVendas, {QStringLiteral("ID_VENDA")});
 
     // Customer orders.
-    define(tblPedidos, allSql(QStringLiteral("STR_PEDIDOS"), QStringLiteral("CD_PEDIDO")), QStringLiteral("STR_PEDIDOS"),
+    defineTable(tblPedidos, allSql(QStringLiteral("STR_PEDIDOS"), QStringLiteral("CD_PEDIDO")), QStringLiteral("STR_PEDIDOS"),
            QStringLiteral("ID_PEDIDO"));
-    define(tblPedidosProdutos, itemsWithProductSql(QStringLiteral("STR_PEDIDOS_PRODUTOS"), QStringLiteral("ID_PEDIDO")),
+    defineTable(tblPedidosProdutos, itemsWithProductSql(QStringLiteral("STR_PEDIDOS_PRODUTOS"), QStringLiteral("ID_PEDIDO")),
            QStringLiteral("STR_PEDIDOS_PRODUTOS"), QStringLiteral("ID_ITEM"));
     tblPedidosProdutos.setMaster(&tblPedidos, {QStringLiteral("ID_PEDIDO")});
-    define(tblPedidosComponentes, detailSql(QStringLiteral("STR_PEDIDOS_COMPONENTES"), QStringLiteral("ID_ITEM")),
+    defineTable(tblPedidosComponentes, detailSql(QStringLiteral("STR_PEDIDOS_COMPONENTES"), QStringLiteral("ID_ITEM")),
            QStringLiteral("STR_PEDIDOS_COMPONENTES"), QStringLiteral("ID_ITEM_COMPONENTE"));
     tblPedidosComponentes.setMaster(&tblPedidosProdutos, {QStringLiteral("ID_ITEM")});
-    define(tblPedidosVendas,
+    defineTable(tblPedidosVendas,
            QStringLiteral("SELECT ID_VENDA, CD_VENDA, DT_VENDA, TP_SITUACAO FROM STR_VENDAS WHERE ID_VENDA IN "
                           "(SELECT ID_VENDA FROM STR_PEDIDOS_PRODUTOS WHERE ID_PEDIDO = :ID_PEDIDO)"),
            QStringLiteral("STR_VENDAS"), QStringLiteral("ID_VENDA"));
     tblPedidosVendas.setMaster(&tblPedidos, {QStringLiteral("ID_PEDIDO")});
 
     // Stock movements of the point of sale.
-    define(tblTransferencias, allSql(QStringLiteral("STR_TRANSFERENCIAS"), QStringLiteral("CD_TRANSFERENCIA")),
+    defineTable(tblTransferencias, allSql(QStringLiteral("STR_TRANSFERENCIAS"), QStringLiteral("CD_TRANSFERENCIA")),
            QStringLiteral("STR_TRANSFERENCIAS"), QStringLiteral("ID_TRANSFERENCIA"));
-    define(tblTransferenciasProdutos,
+    defineTable(tblTransferenciasProdutos,
            detailSql(QStringLiteral("STR_TRANSFERENCIAS_PRODUTOS"), QStringLiteral("ID_TRANSFERENCIA")),
            QStringLiteral("STR_TRANSFERENCIAS_PRODUTOS"), QStringLiteral("ID_ITEM"));
     tblTransferenciasProdutos.setMaster(&tblTransferencias, {QStringLiteral("ID_TRANSFERENCIA")});
-    define(tblInventario, allSql(QStringLiteral("STR_INVENTARIO"), QStringLiteral("DT_INVENTARIO")),
+    defineTable(tblInventario, allSql(QStringLiteral("STR_INVENTARIO"), QStringLiteral("DT_INVENTARIO")),
            QStringLiteral("STR_INVENTARIO"), QStringLiteral("ID_INVENTARIO"));
-    define(tblInventarioProdutos,
+    defineTable(tblInventarioProdutos,
            itemsWithProductSql(QStringLiteral("STR_INVENTARIO_PRODUTOS"), QStringLiteral("ID_INVENTARIO"),
                                QStringLiteral("STR_PRODUTOS.CD_PRODUTO")),
            QStringLiteral("STR_INVENTARIO_PRODUTOS"), QStringLiteral("ID_ITEM"));
@@ -457,7 +447,7 @@ void dtmStore::installDefaults()
         copy(ds, QStringLiteral("ID_ESTOQUE"), tblConfiguracao, QStringLiteral("ID_ESTOQUE_PEDIDO"));
         copy(ds, QStringLiteral("TP_TABELA"), tblConfiguracao);
         copy(ds, QStringLiteral("ID_COMISSAO"), tblConfiguracao);
-        if (isYes(tblConfiguracao, QStringLiteral("TP_APLICACAO"), "R"))
+        if (isFlag(tblConfiguracao, QStringLiteral("TP_APLICACAO"), "R"))
             copy(ds, QStringLiteral("ID_FABRICANTE"), tblFabricantes);
     };
     InstallRecordDefaults(tblPedidos, s, order, last);
@@ -570,7 +560,7 @@ void dtmStore::newSale(Dataset& sale)
     copy(sale, QStringLiteral("ID_COMISSAO"), configuration);
     copy(sale, QStringLiteral("ID_CONTA_CREDITO"), configuration);
     copy(sale, QStringLiteral("ID_CONTA_RECEITA"), configuration);
-    if (isYes(configuration, QStringLiteral("TP_APLICACAO"), "R"))
+    if (isFlag(configuration, QStringLiteral("TP_APLICACAO"), "R"))
         copy(sale, QStringLiteral("ID_FABRICANTE"), tblFabricantes);
     sale.field(QStringLiteral("TL_MENSAGEM"))
         .setString(SaleMessageLines::CommaText(SaleMessageLines::Build(configuration, sale)));
@@ -581,6 +571,46 @@ void dtmStore::newSale(Dataset& sale)
     // error nobody handled, shown and logged, and the sale goes on.
     if (const FileStatus logged = LogSaleAction(QStringLiteral("Criou")); !logged)
         m_sistema.exceptionHandler().handle(logged.message());
+}
+
+bool dtmStore::StartSale()
+{
+    Dataset& sale = tblVendas;
+    if (!sale.isActive() && !sale.open())
+        return false;
+    if (!sale.checkBrowseMode() || !sale.append())
+        return false;
+    counterSaleDefaults(sale);
+    return true;
+}
+
+// The configuration's defaults serve a sale written by any program of the
+// suite; a sale rung up at a counter belongs to that counter's table,
+// accounts and stock, so these come last and win.
+void dtmStore::counterSaleDefaults(Dataset& sale)
+{
+    const Dataset& pos = tblPontosVenda;
+    auto fromPos = [&](const char* to, const char* from) {
+        sale.field(S(to)).setValue(CurrentValue(pos, S(from)));
+    };
+    fromPos("DT_CAIXA", "DT_CAIXA");
+    fromPos("DT_VENDA", "DT_CAIXA");
+    if (m_sistema.CurrentEmployeeId.value_or(0) > 0)
+        sale.field(S("ID_VENDEDOR")).setInteger(*m_sistema.CurrentEmployeeId);
+    // The point of sale's default salesperson wins, even an empty one.
+    fromPos("ID_GERENTE", "ID_GERENTE");
+    fromPos("ID_VENDEDOR", "ID_VENDEDOR");
+    const QString table = CurrentText(pos, S("TP_TABELA_PADRAO"));
+    sale.field(S("TP_TABELA")).setString(table.isEmpty() ? S("A") : table);
+    fromPos("ID_CENTROCUSTO", "ID_CENTROCUSTO");
+    fromPos("ID_CONTA_RECEITA", "ID_CONTA_RECEITA");
+    fromPos("ID_CONTA_CREDITO", "ID_CONTA_CREDITO");
+    if (hasKey(pos, S("ID_ESTOQUE")))
+        fromPos("ID_ESTOQUE", "ID_ESTOQUE");
+    else
+        sale.field(S("ID_ESTOQUE")).setValue(CurrentValue(tblEstoques, S("ID_ESTOQUE")));
+    if (hasKey(pos, S("ID_CLIENTE")))
+        fromPos("ID_CLIENTE", "ID_CLIENTE");
 }
 
 bool dtmStore::postSale(Dataset& sale)
@@ -614,7 +644,7 @@ void dtmStore::newSaleItem(Dataset& item)
 
     // CD_CST passes through three values here; the last copy is the one that
     // stays (the NFC-e checks expect the product's three-digit code).
-    if (isYes(configuration, QStringLiteral("TP_NFE_CRT"), "3") && isYes(tblCfop, QStringLiteral("TP_EXPORTACAO")))
+    if (isFlag(configuration, QStringLiteral("TP_NFE_CRT"), "3") && isYes(tblCfop, QStringLiteral("TP_EXPORTACAO")))
         item.field(QStringLiteral("CD_CST")).setString(QStringLiteral("041"));
     const QString productCst = CurrentText(product, QStringLiteral("CD_CST"));
     if (productCst.size() == 3) {
@@ -635,7 +665,7 @@ void dtmStore::newSaleItem(Dataset& item)
 bool dtmStore::postSaleItem(Dataset& item)
 {
     QString kind = item.field(QStringLiteral("NR_QUANTIDADE")).asFloat() > 0 ? QStringLiteral("V") : QStringLiteral("D");
-    if (isYes(tblCfop, QStringLiteral("TP_NF"), "E"))
+    if (isFlag(tblCfop, QStringLiteral("TP_NF"), "E"))
         kind = QStringLiteral("E");
     item.field(QStringLiteral("TP_PRODUTO")).setString(kind);
     showProduct(item);

@@ -20,7 +20,9 @@ class dtmSistema;
 // its stamps; on top of that:
 //
 // - a new sale takes its defaults from the store configuration and the
-//   point of sale, its fiscal message lines, and is logged as "Criou";
+//   point of sale, its fiscal message lines, and is logged as "Criou"; a
+//   sale started at the counter (StartSale) then takes the point of sale's
+//   own defaults, which win over the configuration's;
 // - a sale is numbered at its first post per series ("STR_VENDAS_" + the
 //   current series' ID_SERIE as "000") and keeps that number and series;
 // - a new sale item takes the current product, the sale's salesperson and
@@ -70,6 +72,21 @@ public:
     FileStatus LogSaleAction(const QString& action);
     // The log file: "sys86.dll" in the program's folder.
     static QString SaleActionLogPath();
+
+    // "Iniciar Venda": appends the sale a cashier starts at the current
+    // point of sale (tblPontosVenda), opening tblVendas when it is closed.
+    // The insert defaults run first (configuration, see above); then the
+    // point of sale's own values replace or add:
+    //   - DT_CAIXA and DT_VENDA: its cash date;
+    //   - ID_GERENTE and ID_VENDEDOR: its manager and salesperson, even
+    //     empty ones (the logged-in employee is written first and lost);
+    //   - TP_TABELA: its TP_TABELA_PADRAO, or "A" when that is empty;
+    //   - ID_CENTROCUSTO, ID_CONTA_RECEITA, ID_CONTA_CREDITO: its own;
+    //   - ID_ESTOQUE: its own, or the current stock row's when it has none;
+    //   - ID_CLIENTE: its default customer, when it has one.
+    // The sale is left in insert, not posted. False when the open or the
+    // append failed (the error went to the error handler).
+    bool StartSale();
 
     // ---- Opening the lists of the point of sale (main window) ----
 
@@ -144,6 +161,7 @@ private:
 
     // Rules of the sale, its items and receivables.
     void newSale(Dataset& sale);
+    void counterSaleDefaults(Dataset& sale);
     bool postSale(Dataset& sale);
     void newSaleItem(Dataset& item);
     bool postSaleItem(Dataset& item);

@@ -1,17 +1,13 @@
 #include "fiscal/NfceRecipientMapping.h"
 
 #include "fiscal/NfceWholeNumber.h"
+#include "data/DatasetFields.h"
 #include "platform/db/Dataset.h"
 #include "platform/text/TextRoutines.h"
 
 namespace pdv {
 
 namespace {
-
-QString text(const Dataset& customer, const char* field)
-{
-    return customer.field(QString::fromLatin1(field)).asString();
-}
 
 constexpr int kContributor = 1;
 constexpr int kExempt = 2;

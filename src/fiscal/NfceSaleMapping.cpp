@@ -8,6 +8,7 @@
 #include "fiscal/NfceWholeNumber.h"
 
 #include "data/DataModules.h"
+#include "data/DatasetFields.h"
 #include "data/dtmController.h"
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
@@ -23,16 +24,6 @@ namespace pdv {
 namespace {
 
 Q_LOGGING_CATEGORY(lcNfceMapping, "pdv.fiscal.mapping")
-
-QString text(const Dataset& dataset, const char* field)
-{
-    return dataset.field(QString::fromLatin1(field)).asString();
-}
-
-Currency money(const Dataset& dataset, const char* field)
-{
-    return dataset.field(QString::fromLatin1(field)).asCurrency();
-}
 
 // The list is read when no window has opened it yet.
 bool ensureOpen(Dataset& dataset)
@@ -186,7 +177,7 @@ bool Mapper::mapRecipient(const Dataset& sale, const Dataset& cfop)
         m_error = QStringLiteral("O cliente da venda não foi encontrado no cadastro.");
         return false;
     }
-    const bool foreign = text(cfop, "TP_IMPORTACAO") == QLatin1String("S");
+    const bool foreign = isYes(cfop, "TP_IMPORTACAO");
     m_document.dest = NfceRecipientMapping::map(customers, foreign, &m_error);
     if (!m_document.dest)
         return false;

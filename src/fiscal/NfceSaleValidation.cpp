@@ -1,6 +1,7 @@
 #include "fiscal/NfceSaleValidation.h"
 
 #include "data/DataModules.h"
+#include "data/DatasetFields.h"
 #include "data/dtmController.h"
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
@@ -10,11 +11,6 @@
 namespace pdv {
 
 namespace {
-
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 bool isBlank(const QVariant& value)
 {

@@ -1,5 +1,6 @@
 #include "fiscal/NfceTransportMapping.h"
 
+#include "data/DatasetFields.h"
 #include "platform/db/Dataset.h"
 #include "platform/text/TextRoutines.h"
 
@@ -11,11 +12,6 @@ namespace {
 // transport service bought by a trader: fixed by the shop's state rules.
 constexpr double kWithheldRate = 19.0;
 const QString kFreightCfop = QStringLiteral("5352");
-
-QString text(const Dataset& dataset, const char* field)
-{
-    return dataset.field(QString::fromLatin1(field)).asString();
-}
 
 // "ABC-1234" -> "ABC1234": characters 1 to 3 and 5 to 8.
 QString plateWithoutSeparator(const QString& stored)

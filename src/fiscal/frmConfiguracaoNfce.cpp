@@ -1,5 +1,6 @@
 #include "fiscal/frmConfiguracaoNfce.h"
 
+#include "data/DatasetFields.h"
 #include "platform/db/Dataset.h"
 #include "platform/nfe/WebServiceAddresses.h"
 #include "platform/ui/Dialogs.h"
@@ -106,7 +107,7 @@ void frmConfiguracaoNfce::post()
 
 void frmConfiguracaoNfce::reject()
 {
-    if (m_configuration.state() == Dataset::State::Edit || m_configuration.state() == Dataset::State::Insert)
+    if (isEditing(m_configuration))
         m_configuration.cancel();
     QDialog::reject();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sales/SaleRuleResult.h"
+
 #include <QString>
 
 namespace pdv {
@@ -10,11 +12,11 @@ class Connection;
 // reference of the sale, which no other sale may carry.
 class SaleControlCode {
 public:
-    // True when no sale but `saleId` carries `code` (an empty code is
-    // always free). Otherwise the message "O CONTROLE " + code + " JÁ FOI
-    // LANÇADO" and false. A failed query (error already shown) counts as
-    // free: the check guards against a typing slip, not against fraud.
-    static bool IsFree(Connection& db, const QString& code, int saleId);
+    // Ok when no sale but `saleId` carries `code` (an empty code is always
+    // free). Otherwise refused with "O CONTROLE " + code + " JÁ FOI
+    // LANÇADO". A failed query (error already shown) counts as free: the
+    // check guards against a typing slip, not against fraud.
+    static SaleRuleResult IsFree(Connection& db, const QString& code, int saleId);
 };
 
 } // namespace pdv

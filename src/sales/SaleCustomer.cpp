@@ -1,21 +1,16 @@
 #include "SaleCustomer.h"
 
+#include "data/DatasetFields.h"
 #include "data/dtmController.h"
 #include "data/dtmStore.h"
 
 #include "platform/text/FormatFloat.h"
-#include "platform/ui/Dialogs.h"
 
 namespace pdv {
 
 namespace {
 
 const QString kCustomer = QStringLiteral("ID_CLIENTE");
-
-bool hasKey(const QVariant& id)
-{
-    return !id.isNull() && id.toInt() > 0;
-}
 
 } // namespace
 
@@ -61,20 +56,19 @@ SaleCustomer::LeaveResult SaleCustomer::Leave()
     }
 
     if (changed) {
-        Dialogs& dialogs = Dialogs::instance();
         const QString state = customerValue(id, QStringLiteral("TP_SITUACAO")).toString();
         if (state == QLatin1String("B")) {
-            dialogs.message(QStringLiteral("Não é possível realizar uma venda para um CLIENTE BLOQUEADO."));
+            result.messages << QStringLiteral("Não é possível realizar uma venda para um CLIENTE BLOQUEADO.");
             if (sale.edit())
                 sale.field(kCustomer).clear();
             result.focusCustomer = true;
         } else if (state == QLatin1String("I")) {
-            dialogs.message(QStringLiteral("Atenção: Cliente INATIVO, solicite atualização do cadastro."));
+            result.messages << QStringLiteral("Atenção: Cliente INATIVO, solicite atualização do cadastro.");
             result.focusCustomer = true;
         }
         const QString notes = customerValue(id, QStringLiteral("TL_OBSERVACOES_2")).toString();
         if (!notes.isEmpty())
-            dialogs.message(QStringLiteral("OBSERVAÇÕES COMERCIAIS E FINANCEIRAS:\n\n") + notes);
+            result.messages << QStringLiteral("OBSERVAÇÕES COMERCIAIS E FINANCEIRAS:\n\n") + notes;
     }
     sale.checkBrowseMode();
     return result;

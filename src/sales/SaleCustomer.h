@@ -3,6 +3,7 @@
 #include "data/DataModules.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace pdv {
@@ -18,7 +19,7 @@ class SaleCustomer {
 public:
     explicit SaleCustomer(DataModules& modules);
 
-    // Remembers the sale's current customer (only a key above 0).
+    // Remembers the sale's current customer (only a set key: not empty, not 0).
     void Remember();
     QVariant remembered() const { return m_remembered; }
 
@@ -26,6 +27,7 @@ public:
     struct LeaveResult {
         PriceTableBox priceTable = PriceTableBox::Unchanged;
         bool focusCustomer = false; // blocked or inactive customer
+        QStringList messages;       // the refusal, warning and notes, in order
     };
     // Leaving the customer box, only when the sale has a customer:
     //   - the point of sale's default customer disables the price table and
@@ -35,9 +37,10 @@ public:
     //     TP_TABELA_PADRAO when the customer has none;
     //   - a customer that differs from the remembered one: "B" (blocked) is
     //     refused ("Não é possível realizar uma venda para um CLIENTE
-    //     BLOQUEADO.", the customer is cleared), "I" (inactive) is warned,
-    //     TL_OBSERVACOES_2 is shown ("OBSERVAÇÕES COMERCIAIS E
-    //     FINANCEIRAS:" and the text).
+    //     BLOQUEADO.", the customer is cleared), "I" (inactive) is warned
+    //     ("Atenção: Cliente INATIVO, solicite atualização do cadastro."),
+    //     TL_OBSERVACOES_2 is passed on ("OBSERVAÇÕES COMERCIAIS E
+    //     FINANCEIRAS:" and the text); the window shows them.
     // The sale is posted afterwards.
     LeaveResult Leave();
 

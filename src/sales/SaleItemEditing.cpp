@@ -3,6 +3,7 @@
 #include "SaleItemEntry.h"
 #include "SaleTotals.h"
 
+#include "data/DatasetFields.h"
 #include "data/dtmStore.h"
 
 #include "platform/db/Connection.h"
@@ -176,39 +177,40 @@ bool SaleItemEditing::ChooseFinish(const QVariant& finishId)
     return true;
 }
 
-void SaleItemEditing::ColumnLeft()
+QStringList SaleItemEditing::ColumnLeft()
 {
-    const Dataset::State state = m_modules.store->tblVendasProdutos.state();
-    if (state == Dataset::State::Edit || state == Dataset::State::Insert)
-        m_totals.RecalculateItem();
+    if (isEditing(m_modules.store->tblVendasProdutos))
+        return m_totals.RecalculateItem();
+    return {};
 }
 
-bool SaleItemEditing::GridLeft()
+SaleRuleResult SaleItemEditing::GridLeft()
 {
     dtmStore& store = *m_modules.store;
     Dataset& items = store.tblVendasProdutos;
     if (!items.isActive())
-        return true;
+        return {};
     if (!items.checkBrowseMode())
-        return false;
+        return {false, {}};
     const QVariant current = items.isEmpty() ? QVariant() : items.value(kItem);
     const QVariant sale = store.tblVendas.value(QStringLiteral("ID_VENDA"));
     if (!items.connection().execute(
             QStringLiteral("DELETE FROM STR_VENDAS_PRODUTOS WHERE ID_PRODUTO IS NULL AND ID_VENDA = ?"), {sale}))
-        return false;
+        return {false, {}};
     if (!items.refresh())
-        return false;
-    bool ok = true;
+        return {false, {}};
+    SaleRuleResult result;
+    bool& ok = result.ok;
     for (int r = 1; r <= items.recordCount(); ++r) {
         items.moveTo(r);
-        m_totals.RecalculateItem();
+        result << m_totals.RecalculateItem();
         // RecalculateItem leaves the item in edit; a post that failed
         // keeps it there.
         ok = items.checkBrowseMode() && ok;
     }
     if (!current.isNull())
         items.locate(kItem, current);
-    return ok;
+    return result;
 }
 
 } // namespace pdv

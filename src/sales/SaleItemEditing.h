@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DataModules.h"
+#include "sales/SaleRuleResult.h"
 #include "platform/text/Currency.h"
 
 #include <QHash>
@@ -60,12 +61,14 @@ public:
     QString ApplicationName(const QVariant& applicationId) const;
     bool ChooseFinish(const QVariant& finishId);
 
-    // A column left while the item is in edit or insert: RecalculateItem.
-    void ColumnLeft();
+    // A column left while the item is in edit or insert: RecalculateItem;
+    // what it said, for the window to show.
+    [[nodiscard]] QStringList ColumnLeft();
     // The grid left: the item posted, lines without a product removed, every
     // item recalculated in turn, and the item that was current current again.
-    // False when a write failed (the engine error has been shown).
-    bool GridLeft();
+    // Not ok when a write failed (the engine error has been shown); the
+    // messages of the recalculations, in order.
+    SaleRuleResult GridLeft();
 
 private:
     bool editItem();

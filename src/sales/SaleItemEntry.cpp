@@ -3,6 +3,7 @@
 #include "SaleTotals.h"
 #include "ScaleLabel.h"
 
+#include "data/DatasetFields.h"
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
 
@@ -26,14 +27,14 @@ const QString kKind = QStringLiteral("TP_PRODUTO");
 const QString kQuantity = QStringLiteral("NR_QUANTIDADE");
 const QString kDiscount = QStringLiteral("PR_DESCONTO");
 
-bool editing(const Dataset& ds)
-{
-    return ds.state() == Dataset::State::Edit || ds.state() == Dataset::State::Insert;
-}
-
 } // namespace
 
-SaleItemEntry::SaleItemEntry(DataModules& modules, SaleTotals& totals) : m_modules(modules), m_totals(totals) {}
+SaleItemEntry::SaleItemEntry(DataModules& modules, SaleTotals& totals)
+    : confirm([](const QString& question) { return Dialogs::instance().confirm(question); })
+    , m_modules(modules)
+    , m_totals(totals)
+{
+}
 
 bool SaleItemEntry::ReturnMode()
 {
@@ -76,7 +77,6 @@ SaleItemEntry::Result SaleItemEntry::Enter(const QString& codeText, const QStrin
     dtmStore& store = *m_modules.store;
     Dataset& sale = store.tblVendas;
     Dataset& items = store.tblVendasProdutos;
-    Dialogs& dialogs = Dialogs::instance();
 
     QString code = codeText.trimmed();
     if (code.isEmpty())
@@ -104,14 +104,12 @@ SaleItemEntry::Result SaleItemEntry::Enter(const QString& codeText, const QStrin
 
     if (!locateProduct(code)) {
         qCInfo(lcSaleItems) << "code not found:" << code;
-        dialogs.message(QStringLiteral("CÓDIGO NÃO ENCONTRADO"));
-        return {Outcome::NotFound};
+        return {Outcome::NotFound, false, {QStringLiteral("CÓDIGO NÃO ENCONTRADO")}};
     }
     const Dataset& product = store.tblProdutos;
     const Currency tablePrice = product.field(PriceField(sale.field(QStringLiteral("TP_TABELA")).asString())).asCurrency();
     if (tablePrice.isZero()) {
-        dialogs.message(QStringLiteral("PRODUTO SEM VALOR DE VENDA"));
-        return {Outcome::NoPrice};
+        return {Outcome::NoPrice, false, {QStringLiteral("PRODUTO SEM VALOR DE VENDA")}};
     }
     if (label)
         quantity = std::round(label->price / tablePrice * 10000.0) / 10000.0;
@@ -142,30 +140,30 @@ SaleItemEntry::Result SaleItemEntry::Enter(const QString& codeText, const QStrin
     Result result{Outcome::Added};
     if (items.field(QStringLiteral("VL_UNITARIO")).asCurrency().isZero()) {
         result.withoutUnitPrice = true;
-        dialogs.message(QStringLiteral("Produto sem valor unitário cadastrado"));
+        result.messages << QStringLiteral("Produto sem valor unitário cadastrado");
     }
 
-    m_totals.RecalculateItem();
-    if (editing(items))
-        return {Outcome::Failed};
+    result.messages << m_totals.RecalculateItem();
+    if (isEditing(items))
+        return {Outcome::Failed, false, result.messages};
     items.refresh();
     return result;
 }
 
-bool SaleItemEntry::CheckItemDiscount()
+SaleRuleResult SaleItemEntry::CheckItemDiscount()
 {
     Dataset& items = m_modules.store->tblVendasProdutos;
     if (!items.isActive() || items.isEmpty())
-        return true;
+        return {};
     const double limit = m_totals.ItemDiscountLimit();
-    const bool within = Currency::fromDouble(items.field(kDiscount).asFloat()) <= Currency::fromDouble(limit);
-    if (!within) {
-        Dialogs::instance().message(SaleTotals::LimitMessage(limit));
+    SaleRuleResult result;
+    if (Currency::fromDouble(items.field(kDiscount).asFloat()) > Currency::fromDouble(limit)) {
+        result = SaleRuleResult::refused(SaleTotals::LimitMessage(limit));
         if (items.edit())
             items.field(kDiscount).setFloat(0);
     }
-    m_totals.RecalculateItem();
-    return within;
+    result << m_totals.RecalculateItem();
+    return result;
 }
 
 bool SaleItemEntry::freeOrderItem(int saleId)
@@ -193,15 +191,15 @@ bool SaleItemEntry::freeOrderItem(int saleId)
     return orderItems.post() && store.UpdateOrderInvoicingState();
 }
 
-bool SaleItemEntry::DeleteCurrentItem()
+SaleRuleResult SaleItemEntry::DeleteCurrentItem()
 {
     dtmStore& store = *m_modules.store;
     Dataset& items = store.tblVendasProdutos;
     if (!items.isActive() || items.isEmpty())
-        return false;
-    if (!Dialogs::instance().confirm(QStringLiteral("Deseja apagar este registro?")))
-        return false;
-    if (editing(items))
+        return {false, {}};
+    if (!confirm || !confirm(QStringLiteral("Deseja apagar este registro?")))
+        return {false, {}};
+    if (isEditing(items))
         items.cancel();
 
     Connection& db = items.connection();
@@ -223,8 +221,7 @@ bool SaleItemEntry::DeleteCurrentItem()
     }
     if (store.tblVendasPedidos.isActive())
         store.tblVendasPedidos.refresh();
-    m_totals.RecalculateSaleTotals();
-    return ok;
+    return {ok, m_totals.RecalculateSaleTotals()};
 }
 
 } // namespace pdv

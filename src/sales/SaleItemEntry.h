@@ -2,8 +2,11 @@
 
 #include "data/DataModules.h"
 #include "platform/text/Currency.h"
+#include "sales/SaleRuleResult.h"
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 namespace pdv {
 
@@ -18,11 +21,16 @@ class SaleTotals;
 // The product is looked up in the point of sale's product list
 // (tblProdutos) by CD_EAN, then CD_PRODUTO, then CD_PRODUTO_FABRICANTE,
 // each an exact match through the list's index, so a scan costs a hash
-// look-up whatever the size of the list. A refusal is a message (Dialogs)
-// and changes nothing.
+// look-up whatever the size of the list. A refusal changes nothing and
+// returns its message for the window to show; only the deletion's question
+// is asked on the way (`confirm`).
 class SaleItemEntry {
 public:
     SaleItemEntry(DataModules& modules, SaleTotals& totals);
+
+    // Asks a Yes/No question mid-rule; the Dialogs service's confirmation
+    // unless replaced. Nothing is deleted without a Yes.
+    std::function<bool(const QString& question)> confirm;
 
     // Return mode: while on, every code entered is a returned item. It is a
     // switch for the whole program run (off at start), so it survives from
@@ -40,6 +48,10 @@ public:
     struct Result {
         Outcome outcome = Outcome::Nothing;
         bool withoutUnitPrice = false; // added with "Produto sem valor unitário cadastrado"
+        // To show, in order: the refusal ("CÓDIGO NÃO ENCONTRADO", "PRODUTO
+        // SEM VALOR DE VENDA"), the missing unit price, what the
+        // recalculation of the sale said.
+        QStringList messages{};
     };
 
     // Enters `codeText` (trimmed) with the quantity box's `quantityText`:
@@ -60,16 +72,17 @@ public:
     Result Enter(const QString& codeText, const QString& quantityText);
 
     // Leaving the discount cell of the current item: above the limit
-    // (SaleTotals::ItemDiscountLimit) the message "O percentual máximo
-    // permitido é de " + limit, and the item's discount becomes 0. The item
-    // is recalculated either way. False when the discount was refused.
-    bool CheckItemDiscount();
+    // (SaleTotals::ItemDiscountLimit) the item's discount becomes 0 and the
+    // result is refused with "O percentual máximo permitido é de " + limit.
+    // The item is recalculated either way (its messages follow).
+    SaleRuleResult CheckItemDiscount();
 
     // "Apagar" of the items: asks "Deseja apagar este registro?"; Yes frees
     // the order item it invoiced (and recomputes that order's state),
-    // deletes its components and the item, and recalculates the sale.
-    // False when the cashier said No, there is no item, or a write failed.
-    bool DeleteCurrentItem();
+    // deletes its components and the item, and recalculates the sale (its
+    // messages come back). Not ok when the cashier said No, there is no
+    // item, or a write failed.
+    SaleRuleResult DeleteCurrentItem();
 
     // The price of `table` ("A" to "F") of the product current in the list;
     // other letters read table "A".

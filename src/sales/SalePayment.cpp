@@ -2,6 +2,7 @@
 
 #include "StoreCreditBookletNumber.h"
 
+#include "data/DatasetFields.h"
 #include "data/dtmController.h"
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
@@ -30,11 +31,6 @@ const QString kReceivableKey = QStringLiteral("ID_RECEBIMENTO");
 
 // The term columns hold the day counts of twelve instalments at most.
 constexpr int kTermDayColumns = 12;
-
-Currency money(const Dataset& ds, const QString& field)
-{
-    return ds.field(field).asCurrency();
-}
 
 // Whole units, cut toward zero.
 Currency withoutCents(Currency amount)
@@ -113,7 +109,8 @@ struct SalePayment::Term {
 };
 
 SalePayment::SalePayment(DataModules& modules)
-    : m_modules(modules)
+    : confirm([](const QString& question) { return Dialogs::instance().confirm(question); })
+    , m_modules(modules)
 {
 }
 
@@ -129,14 +126,28 @@ Dataset& SalePayment::receivables() const
 
 bool SalePayment::refuse(const QString& message)
 {
-    Dialogs::instance().message(message);
+    m_refusal = message;
     return false;
+}
+
+SaleRuleResult SalePayment::outcome(bool done)
+{
+    SaleRuleResult result{done, {}};
+    if (!m_refusal.isEmpty())
+        result.messages << m_refusal;
+    m_refusal.clear();
+    return result;
 }
 
 // ---------------------------------------------------------------------------
 // "Lançar Recebimentos"
 
-bool SalePayment::LancarRecebimentos()
+SaleRuleResult SalePayment::LancarRecebimentos()
+{
+    return outcome(launchReceivables());
+}
+
+bool SalePayment::launchReceivables()
 {
     Dataset& items = m_modules.store->tblVendasProdutos;
     if (items.state() == Dataset::State::Insert && !items.post())
@@ -376,7 +387,7 @@ void SalePayment::CopiarCheques()
 
 bool SalePayment::ConfirmReceivableDeletion()
 {
-    return Dialogs::instance().confirm(QStringLiteral("Deseja apagar este recebimento?"));
+    return confirm && confirm(QStringLiteral("Deseja apagar este recebimento?"));
 }
 
 // ---------------------------------------------------------------------------
@@ -400,7 +411,12 @@ void SalePayment::EnterTendered()
     }
 }
 
-bool SalePayment::LeaveTendered()
+SaleRuleResult SalePayment::LeaveTendered()
+{
+    return outcome(leaveTendered());
+}
+
+bool SalePayment::leaveTendered()
 {
     Dataset& s = sale();
     if (!TenderedEditable())

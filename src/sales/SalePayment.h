@@ -2,11 +2,13 @@
 
 #include "data/DataModules.h"
 #include "platform/db/Dataset.h"
+#include "sales/SaleRuleResult.h"
 #include "sales/SaleScreenMode.h"
 
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 namespace pdv {
@@ -16,13 +18,18 @@ namespace pdv {
 // receivables), with the payment forms, terms and cash accounts of the
 // finance module.
 //
-// Messages and questions go through the Dialogs service. A refusal is a
-// message and leaves the sale and its receivables exactly as they were. A
+// A refusal leaves the sale and its receivables exactly as they were and
+// comes back as the step's result with its message, for the window to show;
+// the one question (a receivable's deletion) is asked through `confirm`. A
 // failed post (engine error, already shown by the error handler) stops the
 // step; rows already posted stay, the row that failed is cancelled.
 class SalePayment {
 public:
     explicit SalePayment(DataModules& modules);
+
+    // Asks a Yes/No question; the Dialogs service's confirmation unless
+    // replaced.
+    std::function<bool(const QString& question)> confirm;
 
     // "Lançar Recebimentos": the receivables of the sale from its payment
     // form and term (read from CTR_PRAZOSRECEBIMENTO, NR_PRAZO_1..12).
@@ -42,8 +49,9 @@ public:
     //   (StoreCreditBookletNumber).
     // - Term "F": one more receivable of the whole total, due on day NR_DIA
     //   of the month of the sale date + 31 days.
-    // Ends on the first receivable. False after a refusal or a failed write.
-    bool LancarRecebimentos();
+    // Ends on the first receivable. Not ok after a refusal (its message) or
+    // a failed write.
+    SaleRuleResult LancarRecebimentos();
 
     // "Arredondar Valores": every receivable after the first (due-date
     // order) loses its cents; the first takes what the total still needs.
@@ -64,9 +72,9 @@ public:
     // Whether "Valor Recebido" may be typed in: the total is above 0.
     bool TenderedEditable() const;
     // Leaving "Valor Recebido" (total above 0): equal (in cents) -> no
-    // change; above -> the change; below -> "VALOR MENOR QUE O TOTAL" and
-    // false, the box keeps the focus. True when the total is not above 0.
-    bool LeaveTendered();
+    // change; above -> the change; below -> refused with "VALOR MENOR QUE O
+    // TOTAL", the box keeps the focus. Ok when the total is not above 0.
+    SaleRuleResult LeaveTendered();
 
     // Filter text for the payment forms dataset per issuing mode: "B" ->
     // active forms; "C" -> active forms with a fiscal payment code.
@@ -84,7 +92,11 @@ private:
     struct Term;
     Dataset& sale() const;
     Dataset& receivables() const;
+    // Keeps the message for the step's result; false.
     bool refuse(const QString& message);
+    SaleRuleResult outcome(bool done);
+    bool launchReceivables();
+    bool leaveTendered();
     std::optional<Term> readTerm(const QVariant& termId) const;
     void makeCustomerCurrent();
     bool isStoreCreditForm() const;
@@ -94,6 +106,7 @@ private:
     bool appendFixedDayReceivable(const Term& term);
 
     DataModules& m_modules;
+    QString m_refusal;
 };
 
 } // namespace pdv

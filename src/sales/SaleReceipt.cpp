@@ -3,6 +3,7 @@
 #include "ReceivablesByDueDate.h"
 
 #include "data/CurrentValue.h"
+#include "data/DatasetFields.h"
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
 
@@ -39,8 +40,6 @@ constexpr int kWidth = 43;
 const QString kRule = QString(kWidth, QLatin1Char('-'));
 const QString kBlank = QStringLiteral(" ");
 const QString kEmptyWidth = QString(kWidth, QLatin1Char(' '));
-
-QString S(const char* text) { return QString::fromUtf8(text); }
 
 // A row of a dataset read by position, so that building the receipt never
 // moves the screen's current item or receivable.

@@ -1,11 +1,11 @@
 #include "SaleTotals.h"
 
+#include "data/DatasetFields.h"
 #include "data/SaleItemTaxes.h"
 #include "data/dtmStore.h"
 
 #include "platform/text/CentRound.h"
 #include "platform/text/FormatFloat.h"
-#include "platform/ui/Dialogs.h"
 
 #include <QLoggingCategory>
 #include <cmath>
@@ -18,11 +18,6 @@ namespace {
 
 const QString kSalesperson = QStringLiteral("ID_VENDEDOR");
 
-Currency money(const Dataset& ds, const QString& name)
-{
-    return ds.field(name).asCurrency();
-}
-
 // A share of an amount in percent, kept to four places as every amount.
 Currency percentOf(Currency amount, double percent)
 {
@@ -31,9 +26,7 @@ Currency percentOf(Currency amount, double percent)
 
 bool ensureEditing(Dataset& ds)
 {
-    if (ds.state() == Dataset::State::Edit || ds.state() == Dataset::State::Insert)
-        return true;
-    return ds.edit();
+    return isEditing(ds) || ds.edit();
 }
 
 } // namespace
@@ -68,11 +61,11 @@ double SaleTotals::ItemDiscountLimit() const
     return salespersonPercent(manager > 0 ? manager : sale.field(kSalesperson).asInteger(), QStringLiteral("PR_DESCONTO"));
 }
 
-void SaleTotals::RecalculateItem()
+QStringList SaleTotals::RecalculateItem()
 {
     Dataset& item = m_modules.store->tblVendasProdutos;
     if (!item.isActive() || item.isEmpty() || !ensureEditing(item))
-        return;
+        return {};
     const Currency subtotal = money(item, QStringLiteral("VL_UNITARIO")) * item.field(QStringLiteral("NR_QUANTIDADE")).asFloat();
     const Currency discount = CentRound(percentOf(subtotal, item.field(QStringLiteral("PR_DESCONTO")).asFloat()));
     item.field(QStringLiteral("VL_SUBTOTAL")).setCurrency(subtotal);
@@ -80,19 +73,18 @@ void SaleTotals::RecalculateItem()
     item.field(QStringLiteral("VL_TOTAL")).setCurrency(subtotal - discount);
     // The item's VL_IPI is not stored: the data module calculates it from
     // the item's IPI kind and rate whenever the row is shown.
-    if (!item.post())
-        return;
-    if (!subtotal.isZero())
-        RecalculateSaleTotals();
+    if (!item.post() || subtotal.isZero())
+        return {};
+    return RecalculateSaleTotals();
 }
 
-void SaleTotals::RecalculateSaleTotals()
+QStringList SaleTotals::RecalculateSaleTotals()
 {
     dtmStore& store = *m_modules.store;
     Dataset& items = store.tblVendasProdutos;
     Dataset& sale = store.tblVendas;
     if (!sale.isActive() || sale.isEmpty())
-        return;
+        return {};
 
     Currency sales, returns, commission, ipi, icms;
     double discountPercentages = 0;
@@ -100,7 +92,7 @@ void SaleTotals::RecalculateSaleTotals()
     qint64 sold = 0, returned = 0;
     if (items.isActive()) {
         if (!items.checkBrowseMode())
-            return;
+            return {};
         // Read in place: moving the items would reread each one's components.
         const QString key = QStringLiteral("ID_PRODUTO");
         for (int row = 1; row <= items.recordCount(); ++row) {
@@ -126,7 +118,7 @@ void SaleTotals::RecalculateSaleTotals()
     }
 
     if (!ensureEditing(sale))
-        return;
+        return {};
     sale.field(QStringLiteral("VL_IPI")).setCurrency(ipi);
     sale.field(QStringLiteral("VL_ICMS")).setCurrency(icms);
     sale.field(QStringLiteral("VL_COMISSAO")).setCurrency(commission);
@@ -145,14 +137,15 @@ void SaleTotals::RecalculateSaleTotals()
     }
     if (onSaleDiscountLock)
         onSaleDiscountLock();
-    CalcularTotal(LeftBox::Other);
+    return CalcularTotal(LeftBox::Other);
 }
 
-void SaleTotals::CalcularTotal(LeftBox left)
+QStringList SaleTotals::CalcularTotal(LeftBox left)
 {
     Dataset& sale = m_modules.store->tblVendas;
     if (!sale.isActive() || sale.isEmpty() || !ensureEditing(sale))
-        return;
+        return {};
+    QStringList messages;
     Field& percent = sale.field(QStringLiteral("PR_DESCONTO"));
     Field& discount = sale.field(QStringLiteral("VL_DESCONTO"));
     const Currency subtotal = money(sale, QStringLiteral("VL_SUBTOTAL"));
@@ -170,16 +163,17 @@ void SaleTotals::CalcularTotal(LeftBox left)
         qCInfo(lcSaleTotals) << "sale discount" << percent.asFloat() << "over the limit" << limit;
         percent.setFloat(0);
         discount.setFloat(0);
-        Dialogs::instance().message(LimitMessage(limit));
+        messages << LimitMessage(limit);
     }
     if (percent.asFloat() < 0 || discount.asCurrency() < Currency()) {
         percent.setFloat(0);
         discount.setFloat(0);
-        Dialogs::instance().message(QStringLiteral("O desconto não pode ser negativo."));
+        messages << QStringLiteral("O desconto não pode ser negativo.");
     }
     const Currency total = subtotal - discount.asCurrency() - voucher - returns + money(sale, QStringLiteral("VL_FRETE"));
     sale.field(QStringLiteral("VL_TOTAL")).setCurrency(total);
     sale.post();
+    return messages;
 }
 
 } // namespace pdv

@@ -3,6 +3,7 @@
 #include "data/DataModules.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace pdv {
@@ -16,10 +17,10 @@ class Dataset;
 // and freight with the salesperson's discount limit.
 //
 // Every method posts what it changed; the rows are left browsing (a box
-// that writes puts its row in edit first). A refused discount is a message
-// (the Dialogs service) and a discount set back to 0, never a failure. A
-// failed post (engine error, already shown) leaves the row in edit with the
-// values set; nothing else is undone.
+// that writes puts its row in edit first). A refused discount is a discount
+// set back to 0 and a message returned for the window to show, never a
+// failure. A failed post (engine error, already shown) leaves the row in
+// edit with the values set; nothing else is undone.
 class SaleTotals {
 public:
     explicit SaleTotals(DataModules& modules);
@@ -30,15 +31,17 @@ public:
 
     // The current item of tblVendasProdutos: subtotal, discount, total and
     // IPI; posted, then RecalculateSaleTotals when its subtotal is not 0.
-    void RecalculateItem();
+    // Returns what that said.
+    [[nodiscard]] QStringList RecalculateItem();
     // Items -> sale totals (sales, returns, taxes, commission, weights,
     // counts), the item-discount lock, then CalcularTotal(Other). The
-    // current item is kept.
-    void RecalculateSaleTotals();
-    // The sale's total, after applying the discount limit (message "O
-    // percentual máximo permitido é de " + limit as "0,00%") and refusing a
-    // negative discount ("O desconto não pode ser negativo.").
-    void CalcularTotal(LeftBox left = LeftBox::Other);
+    // current item is kept. Returns what CalcularTotal said.
+    [[nodiscard]] QStringList RecalculateSaleTotals();
+    // The sale's total, after applying the discount limit and refusing a
+    // negative discount; each sets the discount back to 0 and returns its
+    // message: "O percentual máximo permitido é de " + limit as "0,00%",
+    // "O desconto não pode ser negativo.".
+    [[nodiscard]] QStringList CalcularTotal(LeftBox left = LeftBox::Other);
 
     // True after RecalculateSaleTotals found an item with a discount: the
     // sale discount boxes are then read-only and the sale discount is 0.

@@ -4,13 +4,16 @@
 #include "SaleCompletion.h"
 #include "SaleControlCode.h"
 #include "SaleItemsGrid.h"
+#include "SaleOrderInvoicing.h"
 #include "SalePayment.h"
 #include "SaleReceipt.h"
+#include "SaleScreenSettings.h"
 #include "frmInformacoesCheque.h"
 #include "sales/StoreCreditBooklet.h"
 
 #include "widgets/frmAutorizacao.h"
 #include "widgets/CurrencyEdit.h"
+#include "data/DatasetFields.h"
 #include "data/dtmController.h"
 #include "data/dtmService.h"
 #include "data/dtmSistema.h"
@@ -19,9 +22,6 @@
 #include "fiscal/NfceStatusMessage.h"
 #include "fiscal/movVendasPdvNFCe.h"
 
-#include "platform/settings/IniFile.h"
-#include "platform/settings/Paths.h"
-#include "platform/settings/ProgramSettings.h"
 #include "platform/text/FormatFloat.h"
 #include "platform/ui/DatasetNavigator.h"
 #include "platform/ui/DatasetTableModel.h"
@@ -62,11 +62,6 @@ const QString kMoney = QStringLiteral("#,##0.00");
 const QColor kReturnRed(255, 0, 0);
 const QColor kZeroTotal(238, 238, 0);
 const QColor kNegativeTotal(255, 99, 71);
-
-bool isYes(const Dataset& ds, const char* field)
-{
-    return ds.field(QString::fromLatin1(field)).asString() == QLatin1String("S");
-}
 
 QString saleStateText(const QString& state)
 {
@@ -405,7 +400,7 @@ void movVendasPdv::openSale()
     connect(m_itemsView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 if (previous.isValid() && current.column() != previous.column()) {
-                    m_itemEditing.ColumnLeft();
+                    showMessages(m_itemEditing.ColumnLeft());
                     showSale();
                 }
             });
@@ -447,7 +442,7 @@ void movVendasPdv::applyPointOfSaleOptions()
 
 void movVendasPdv::applyEntryOrder()
 {
-    const bool quantityFirst = m_store.tblPontosVenda.field(QStringLiteral("TP_DIGITACAO")).asString() == QLatin1String("Q");
+    const bool quantityFirst = SaleScreenKeys::EntryOrder::FromPointOfSale(m_store.tblPontosVenda).quantityFirst;
     auto* row = new QHBoxLayout(m_entryRow);
     row->setContentsMargins(0, 0, 0, 0);
     auto* codeLabel = new QLabel(QStringLiteral("Produto"), m_entryRow);
@@ -472,8 +467,7 @@ void movVendasPdv::applyEntryOrder()
 
 void movVendasPdv::chooseCfop()
 {
-    const ProgramSettings settings = ProgramSettings::read(IniFile(Paths::ProgramIniPath()), QString());
-    const QVariant id = m_store.tblCfop.lookup(QStringLiteral("CD_CFOP"), {settings.saleCfop}, QStringLiteral("ID_CFOP"));
+    const QVariant id = SaleScreenSettings::FromWorkstation().saleCfopId(m_store.tblCfop);
     if (!id.isNull())
         writeSaleField(QStringLiteral("ID_CFOP"), id);
 }
@@ -520,51 +514,99 @@ bool movVendasPdv::eventFilter(QObject* watched, QEvent* event)
     return mstMaster::eventFilter(watched, event);
 }
 
+SaleScreenKeys::Box movVendasPdv::boxOf(const QWidget* widget) const
+{
+    using Box = SaleScreenKeys::Box;
+    if (!widget)
+        return Box::None;
+    if (widget == m_itemsView || m_itemsView->isAncestorOf(widget))
+        return Box::ItemsGrid;
+    const std::pair<const QWidget*, Box> boxes[] = {
+        {m_customer, Box::Customer},       {m_control, Box::ControlCode},        {m_notes, Box::Notes},
+        {m_code, Box::ProductCode},        {m_quantity, Box::Quantity},          {m_paymentForm, Box::PaymentForm},
+        {m_discountPercent, Box::DiscountPercent}, {m_discountValue, Box::DiscountValue}, {m_voucher, Box::Voucher},
+        {m_freight, Box::Freight},         {m_tendered, Box::Tendered},          {m_change, Box::Change}};
+    for (const auto& [box, role] : boxes) {
+        if (widget == box)
+            return role;
+    }
+    return Box::Other;
+}
+
+QWidget* movVendasPdv::widgetOf(SaleScreenKeys::Box box) const
+{
+    using Box = SaleScreenKeys::Box;
+    switch (box) {
+    case Box::Customer: return m_customer;
+    case Box::ControlCode: return m_control;
+    case Box::Notes: return m_notes;
+    case Box::ProductCode: return m_code;
+    case Box::Quantity: return m_quantity;
+    case Box::ItemsGrid: return m_itemsView;
+    case Box::PaymentForm: return m_paymentForm;
+    case Box::DiscountPercent: return m_discountPercent;
+    case Box::DiscountValue: return m_discountValue;
+    case Box::Voucher: return m_voucher;
+    case Box::Freight: return m_freight;
+    case Box::Tendered: return m_tendered;
+    case Box::Change: return m_change;
+    case Box::None:
+    case Box::Other: break;
+    }
+    return nullptr;
+}
+
+void movVendasPdv::showMessages(const QStringList& messages)
+{
+    for (const QString& message : messages)
+        Dialogs::instance().message(message);
+}
+
 bool movVendasPdv::handleKey(int key)
 {
-    switch (key) {
-    case Qt::Key_Home:
-    case Qt::Key_F5:
-        m_customer->setFocus(Qt::ShortcutFocusReason);
-        return true;
-    case Qt::Key_F6:
-        m_code->setFocus(Qt::ShortcutFocusReason);
-        return true;
-    case Qt::Key_F7:
-        if (m_paymentPanel->isEnabled())
-            m_paymentForm->setFocus(Qt::ShortcutFocusReason);
-        return true;
-    case Qt::Key_End:
-    case Qt::Key_F8:
-        m_tendered->setFocus(Qt::ShortcutFocusReason);
-        return true;
-    case Qt::Key_F11:
+    SaleScreenKeys::State state;
+    state.paymentPanelEnabled = m_paymentPanel->isEnabled();
+    const SaleScreenKeys::KeyAnswer answer = SaleScreenKeys::Key(key, state);
+    if (QWidget* box = widgetOf(answer.focus))
+        box->setFocus(Qt::ShortcutFocusReason);
+    switch (answer.action) {
+    case SaleScreenKeys::Action::SwitchMode:
         SwitchMode();
-        return true;
-    case Qt::Key_F12:
+        break;
+    case SaleScreenKeys::Action::SwitchReturnMode:
         SwitchReturnMode();
-        return true;
-    default:
-        return false;
+        break;
+    case SaleScreenKeys::Action::None:
+        break;
     }
+    return answer.handled;
 }
 
 void movVendasPdv::focusEntered(QWidget* widget)
 {
-    if (widget == m_customer) {
+    switch (SaleScreenKeys::Entered(boxOf(widget))) {
+    case SaleScreenKeys::EnterAction::RememberCustomer:
         m_customerRules.Remember();
-    } else if (widget == m_discountPercent) {
+        break;
+    case SaleScreenKeys::EnterAction::ClearDiscountPercent:
         m_discountPercent->clear();
-    } else if (widget == m_tendered) {
+        break;
+    case SaleScreenKeys::EnterAction::PresetTendered: {
         SalePayment payment(m_modules);
         payment.EnterTendered();
         m_tendered->setReadOnly(!payment.TenderedEditable());
         showSale();
         QTimer::singleShot(0, m_tendered, [box = m_tendered] { box->selectAll(); });
-    } else if (widget == m_discountValue || widget == m_voucher) {
+        break;
+    }
+    case SaleScreenKeys::EnterAction::SelectAll:
         QTimer::singleShot(0, widget, [box = static_cast<QLineEdit*>(widget)] { box->selectAll(); });
-    } else if (widget == m_paymentForm) {
+        break;
+    case SaleScreenKeys::EnterAction::FilterPaymentForms:
         SalePayment::ApplyPaymentFormsFilter(m_modules.controller->tblFormasRecebimento, m_mode);
+        break;
+    case SaleScreenKeys::EnterAction::None:
+        break;
     }
 }
 
@@ -572,80 +614,72 @@ void movVendasPdv::focusLeft(QWidget* widget)
 {
     if (m_entering)
         return;
-    if (widget == m_code || widget == m_quantity) {
-        enterProduct(widget);
-    } else if (widget == m_notes) {
+    const SaleScreenKeys::Box box = boxOf(widget);
+    switch (SaleScreenKeys::Left(box)) {
+    case SaleScreenKeys::LeaveAction::EnterProduct:
+        enterProduct(box);
+        break;
+    case SaleScreenKeys::LeaveAction::SaveNotesAndEnterProduct:
         writeSaleField(QStringLiteral("TL_OBSERVACOES"), m_notes->toPlainText());
-        enterProduct(widget);
-    } else if (widget == m_itemsView || m_itemsView->isAncestorOf(widget)) {
+        enterProduct(box);
+        break;
+    case SaleScreenKeys::LeaveAction::ItemsGridLeft:
         itemsGridLeft();
-    } else if (widget == m_customer) {
+        break;
+    case SaleScreenKeys::LeaveAction::CustomerLeft:
         customerLeft();
-    } else if (widget == m_control) {
+        break;
+    case SaleScreenKeys::LeaveAction::ControlCodeLeft:
         controlCodeLeft();
-    } else if (widget == m_discountPercent || widget == m_discountValue || widget == m_voucher || widget == m_freight
-               || widget == m_change || widget == m_tendered) {
+        break;
+    case SaleScreenKeys::LeaveAction::MoneyBoxLeft:
         moneyBoxLeft(widget);
+        break;
+    case SaleScreenKeys::LeaveAction::None:
+        break;
     }
 }
 
 // ---------------------------------------------------------------------------
 // Item entry
 
-void movVendasPdv::enterProduct(QWidget* left)
+void movVendasPdv::enterProduct(SaleScreenKeys::Box left)
 {
-    if (m_code->text().trimmed().isEmpty())
+    const SaleScreenKeys::EntryOrder order = SaleScreenKeys::EntryOrder::FromPointOfSale(m_store.tblPontosVenda);
+    const SaleScreenKeys::EntryAnswer step = SaleScreenKeys::LeavingEntryBox(left, m_code->text().trimmed().isEmpty(), order);
+    if (step.step == SaleScreenKeys::EntryStep::Nothing)
         return;
-    const Dataset& pos = m_store.tblPontosVenda;
-    const bool quantityAllowed = isYes(pos, "TP_QUANTIDADE");
-    const bool quantityFirst = pos.field(QStringLiteral("TP_DIGITACAO")).asString() == QLatin1String("Q");
-    const bool codeFirst = pos.field(QStringLiteral("TP_DIGITACAO")).asString() == QLatin1String("P");
-    if (quantityAllowed && codeFirst && left == m_code) {
-        QTimer::singleShot(0, m_quantity, [box = m_quantity] { box->setFocus(Qt::OtherFocusReason); });
-        return;
-    }
-    if (quantityAllowed && quantityFirst && left == m_quantity) {
-        QTimer::singleShot(0, m_code, [box = m_code] { box->setFocus(Qt::OtherFocusReason); });
+    if (step.step == SaleScreenKeys::EntryStep::MoveFocus) {
+        QWidget* next = widgetOf(step.focus);
+        QTimer::singleShot(0, next, [next] { next->setFocus(Qt::OtherFocusReason); });
         return;
     }
 
     m_entering = true;
     m_itemsView->setUpdatesEnabled(false);
     const SaleItemEntry::Result result = m_entry.Enter(m_code->text(), m_quantity->text());
-    QWidget* next = m_code;
-    switch (result.outcome) {
-    case SaleItemEntry::Outcome::NotFound:
+    const SaleScreenKeys::AfterEntry after = SaleScreenKeys::AfterEntered(result, order);
+    if (after.beep)
         QApplication::beep();
-        m_code->clear();
-        break;
-    case SaleItemEntry::Outcome::Added:
-        if (result.withoutUnitPrice)
-            QApplication::beep();
+    showMessages(result.messages);
+    if (after.resetQuantity)
         m_quantity->setText(QStringLiteral("1"));
+    if (after.clearCode)
         m_code->clear();
-        if (quantityFirst && quantityAllowed)
-            next = m_quantity;
-        break;
-    case SaleItemEntry::Outcome::NoPrice:
-    case SaleItemEntry::Outcome::Failed:
-    case SaleItemEntry::Outcome::Nothing:
-        next = nullptr;
-        break;
-    }
     m_itemsView->setUpdatesEnabled(true);
     m_entering = false;
     showSale();
     // The focus moves once the focus change that started the entry is over.
-    if (next)
+    if (QWidget* next = widgetOf(after.focus))
         QTimer::singleShot(0, next, [next] { next->setFocus(Qt::OtherFocusReason); });
 }
 
 void movVendasPdv::itemCellLeft(const QString& field)
 {
     if (field == QLatin1String("PR_DESCONTO"))
-        m_entry.CheckItemDiscount();
+        showMessages(m_entry.CheckItemDiscount().messages);
     else
-        m_totals.RecalculateItem();
+        showMessages(m_totals.RecalculateItem());
     showSale();
 }
 
@@ -657,7 +691,7 @@ void movVendasPdv::itemsGridLeft()
         QWidget* now = QApplication::focusWidget();
         if (!now || now == m_itemsView || m_itemsView->isAncestorOf(now) || !isAncestorOf(now))
             return;
-        m_itemEditing.GridLeft();
+        showMessages(m_itemEditing.GridLeft().messages);
         showSale();
     });
 }
@@ -668,7 +702,7 @@ bool movVendasPdv::itemsNavigatorAction(int button)
         return true;
     // The sale's own deletion replaces the navigator's.
     m_code->setFocus(Qt::OtherFocusReason);
-    m_entry.DeleteCurrentItem();
+    showMessages(m_entry.DeleteCurrentItem().messages);
     showSale();
     return false;
 }
@@ -699,7 +733,9 @@ void movVendasPdv::moneyBoxLeft(QWidget* box)
     const Currency amount = money->value();
     if (box == m_tendered) {
         writeSaleField(QStringLiteral("VL_RECEBIDO"), amount.toDouble());
-        if (!SalePayment(m_modules).LeaveTendered())
+        const SaleRuleResult left = SalePayment(m_modules).LeaveTendered();
+        showMessages(left.messages);
+        if (!left)
             QTimer::singleShot(0, m_tendered, [b = m_tendered] { b->setFocus(Qt::OtherFocusReason); });
         showSale();
         return;
@@ -718,13 +754,14 @@ void movVendasPdv::moneyBoxLeft(QWidget* box)
     } else if (box == m_change) {
         writeSaleField(QStringLiteral("VL_TROCO"), amount.toDouble());
     }
-    m_totals.CalcularTotal(left);
+    showMessages(m_totals.CalcularTotal(left));
     showSale();
 }
 
 void movVendasPdv::customerLeft()
 {
     const SaleCustomer::LeaveResult result = m_customerRules.Leave();
+    showMessages(result.messages);
     if (result.priceTable == SaleCustomer::PriceTableBox::Enabled)
         m_priceTable->setEnabled(true);
     else if (result.priceTable == SaleCustomer::PriceTableBox::Disabled)
@@ -740,7 +777,9 @@ void movVendasPdv::controlCodeLeft()
     const QString code = m_control->text();
     if (code.isEmpty())
         return;
-    if (!SaleControlCode::IsFree(m_store.tblVendas.connection(), code, m_saleId.toInt())) {
+    const SaleRuleResult free = SaleControlCode::IsFree(m_store.tblVendas.connection(), code, m_saleId.toInt());
+    if (!free) {
+        showMessages(free.messages);
         m_control->clear();
         writeSaleField(QStringLiteral("CD_PEDIDO_CLIENTE"), QVariant());
         QTimer::singleShot(0, m_control, [box = m_control] { box->setFocus(Qt::OtherFocusReason); });
@@ -766,33 +805,31 @@ void movVendasPdv::showSale()
         return;
     m_showing = true;
     const Dataset& sale = m_store.tblVendas;
-    auto money = [&sale](const char* field) { return sale.field(QString::fromLatin1(field)).asCurrency(); };
-    auto text = [&sale](const char* field) { return sale.field(QString::fromLatin1(field)).asString(); };
-    m_saleCode->setText(text("CD_VENDA"));
+    m_saleCode->setText(text(sale, "CD_VENDA"));
     const QDate date = sale.field(QStringLiteral("DT_VENDA")).asDate();
     m_saleDate->setText(date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
-    m_state->setText(saleStateText(text("TP_SITUACAO")));
+    m_state->setText(saleStateText(text(sale, "TP_SITUACAO")));
     const QVariant authorisation = sale.value(QStringLiteral("ID_AUTORIZACAO"));
     m_authorisation->setText(authorisation.isNull() ? QString()
                                                     : m_store.tblVendedores.lookup(QStringLiteral("ID_VENDEDOR"), {authorisation},
                                                                                    QStringLiteral("TX_NOME")).toString());
     if (!m_control->hasFocus())
-        m_control->setText(text("CD_PEDIDO_CLIENTE"));
-    if (!m_notes->hasFocus() && m_notes->toPlainText() != text("TL_OBSERVACOES"))
-        m_notes->setPlainText(text("TL_OBSERVACOES"));
+        m_control->setText(text(sale, "CD_PEDIDO_CLIENTE"));
+    if (!m_notes->hasFocus() && m_notes->toPlainText() != text(sale, "TL_OBSERVACOES"))
+        m_notes->setPlainText(text(sale, "TL_OBSERVACOES"));
     selectComboValue(m_customer, sale.value(QStringLiteral("ID_CLIENTE")));
     selectComboValue(m_manager, sale.value(QStringLiteral("ID_GERENTE")));
     selectComboValue(m_salesperson, sale.value(QStringLiteral("ID_VENDEDOR")));
     selectComboValue(m_cfop, sale.value(QStringLiteral("ID_CFOP")));
     selectComboValue(m_paymentForm, sale.value(QStringLiteral("ID_FORMARECEBIMENTO")));
     selectComboValue(m_paymentTerm, sale.value(QStringLiteral("ID_PRAZORECEBIMENTO")));
-    QString table = text("TP_TABELA");
+    QString table = text(sale, "TP_TABELA");
     if (table.isEmpty())
         table = m_store.tblPontosVenda.field(QStringLiteral("TP_TABELA_PADRAO")).asString();
     selectComboValue(m_priceTable, table.isEmpty() ? QVariant() : QVariant(table));
 
-    m_subtotal->setText(FormatFloat(kMoney, money("VL_SUBTOTAL")));
-    m_returns->setText(FormatFloat(kMoney, money("VL_DEVOLUCAO")));
+    m_subtotal->setText(FormatFloat(kMoney, money(sale, "VL_SUBTOTAL")));
+    m_returns->setText(FormatFloat(kMoney, money(sale, "VL_DEVOLUCAO")));
     m_itemCount->setText(QString::number(sale.field(QStringLiteral("NR_ITENS")).asInteger()));
     m_returnCount->setText(QString::number(sale.field(QStringLiteral("NR_DEVOLUCOES")).asInteger()));
     if (!m_discountPercent->hasFocus())
@@ -802,9 +839,9 @@ void movVendasPdv::showSale()
         {m_tendered, "VL_RECEBIDO"},      {m_change, "VL_TROCO"}};
     for (const auto& [box, field] : boxes) {
         if (!box->hasFocus() || box == m_tendered)
-            box->setValue(money(field));
+            box->setValue(money(sale, field));
     }
-    m_total->setText(FormatFloat(kMoney, money("VL_TOTAL")));
+    m_total->setText(FormatFloat(kMoney, money(sale, "VL_TOTAL")));
     showPaymentPanelState();
     m_showing = false;
 }
@@ -964,59 +1001,22 @@ void movVendasPdv::AuthoriseByManager()
 
 void movVendasPdv::InvoiceOrders()
 {
-    const QVariant customer = m_store.tblVendas.value(QStringLiteral("ID_CLIENTE"));
-    if (customer.isNull() || customer.toInt() == 0) {
-        Dialogs::instance().message(QStringLiteral("Antes de FATURAR OS PEDIDOS você deve SELECIONAR UM CLIENTE"));
+    const SaleOrderInvoicing::Result result = SaleOrderInvoicing(m_modules).Orders();
+    showMessages(result.rule.messages);
+    if (result.focusCustomer) {
         m_customer->setFocus(Qt::OtherFocusReason);
         return;
     }
-    Dataset& orders = m_store.tblPedidos;
-    const int id = customer.toInt();
-    orders.setFilter([id](const Dataset& ds) {
-        const QString state = ds.field(QStringLiteral("TP_SITUACAO")).asString();
-        return (state == QLatin1String("A") || state == QLatin1String("P")) && ds.field(QStringLiteral("ID_CLIENTE")).asInteger() == id;
-    });
-    orders.setFiltered(true);
-    if (orders.isEmpty())
-        Dialogs::instance().message(QStringLiteral("Não existem PEDIDOS PENDENTES para esse cliente"));
-    else
-        qCInfo(lcSaleScreen) << "order invoicing window not part of this version";
-    orders.setFiltered(false);
-    orders.setFilter(nullptr);
-    m_totals.RecalculateSaleTotals();
+    showMessages(m_totals.RecalculateSaleTotals());
     showSale();
 }
 
 void movVendasPdv::InvoiceServiceOrders()
 {
-    const QVariant customer = m_store.tblVendas.value(QStringLiteral("ID_CLIENTE"));
-    if (customer.isNull() || customer.toInt() == 0) {
-        Dialogs::instance().message(
-            QStringLiteral("Antes de FATURAR AS ORDENS DE SERVIÇO você deve SELECIONAR UM CLIENTE"));
+    const SaleOrderInvoicing::Result result = SaleOrderInvoicing(m_modules).ServiceOrders();
+    showMessages(result.rule.messages);
+    if (result.focusCustomer)
         m_customer->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    const int id = customer.toInt();
-    bool any = false;
-    if (m_modules.service) {
-        Dataset& orders = m_modules.service->tblOrdens;
-        if (!orders.isActive())
-            orders.open();
-        orders.setFilter([id](const Dataset& ds) {
-            const QString products = ds.field(QStringLiteral("TP_SITUACAO_PRODUTOS")).asString();
-            return ds.field(QStringLiteral("ID_CLIENTE")).asInteger() == id
-                   && ds.field(QStringLiteral("TP_SITUACAO")).asString() == QLatin1String("E")
-                   && (products == QLatin1String("A") || products == QLatin1String("P"));
-        });
-        orders.setFiltered(true);
-        any = !orders.isEmpty();
-        orders.setFiltered(false);
-        orders.setFilter(nullptr);
-    }
-    if (!any)
-        Dialogs::instance().message(QStringLiteral("Não existem ORDENS DE SERVIÇO PENDENTES para esse cliente"));
-    else
-        qCInfo(lcSaleScreen) << "service-order invoicing window not part of this version";
 }
 
 void movVendasPdv::ShowNfceWindow()
@@ -1037,7 +1037,7 @@ void movVendasPdv::ShowShortcutKeys()
 void movVendasPdv::launchReceivables()
 {
     m_store.tblVendasProdutos.checkBrowseMode();
-    SalePayment(m_modules).LancarRecebimentos();
+    showMessages(SalePayment(m_modules).LancarRecebimentos().messages);
     showSale();
 }
 

@@ -5,6 +5,7 @@
 #include "sales/SaleCustomer.h"
 #include "sales/SaleItemEditing.h"
 #include "sales/SaleItemEntry.h"
+#include "sales/SaleScreenKeys.h"
 #include "sales/SaleScreenMode.h"
 #include "sales/SaleTotals.h"
 
@@ -39,15 +40,14 @@ class dtmStore;
 // quantity first), the item grid layout of the store configuration, the
 // customer's credit line and the CFOP of "sistema.ini".
 //
-// Keys seen before the controls: Home/F5 customer, F6 product code, F7
-// payment form (when the payment panel is enabled), End/F8 "Valor
-// Recebido", F11 issuing mode, F12 return mode, Escape closes as "Manter
-// Aguardando". Enter moves to the next control.
-//
-// A code is entered when the focus leaves the code box, the quantity box
-// or the observations box (SaleItemEntry); the money boxes run
-// CalcularTotal when left (SaleTotals). Closing, any way, deletes a sale
-// without items and receivables and posts any other (SaleClosing).
+// The window is layout and wiring: it names its boxes by role and runs what
+// SaleScreenKeys answers for a key (seen before the controls), a box entered
+// or left and an item entry; the rules (SaleItemEntry, SaleTotals,
+// SaleCustomer, SaleControlCode, SalePayment, SaleOrderInvoicing) return
+// their refusals and warnings and the window shows them through Dialogs.
+// Escape closes as "Manter Aguardando"; Enter moves to the next control.
+// Closing, any way, deletes a sale without items and receivables and posts
+// any other (SaleClosing).
 //
 // Modal windows it opens (manager authorisation) go through `runModal`,
 // so that tests drive them without exec() blocking.
@@ -157,10 +157,16 @@ private:
     void applyEntryOrder();
     void chooseCfop();
 
+    // The role of a box for SaleScreenKeys, and back.
+    SaleScreenKeys::Box boxOf(const QWidget* widget) const;
+    QWidget* widgetOf(SaleScreenKeys::Box box) const;
+    // What the rules returned for the cashier, one message box each.
+    void showMessages(const QStringList& messages);
+
     bool handleKey(int key);
     void focusLeft(QWidget* widget);
     void focusEntered(QWidget* widget);
-    void enterProduct(QWidget* left);
+    void enterProduct(SaleScreenKeys::Box left);
     void moneyBoxLeft(QWidget* box);
     void customerLeft();
     void controlCodeLeft();

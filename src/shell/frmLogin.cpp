@@ -2,6 +2,7 @@
 
 #include "core/ProgramExit.h"
 #include "shell/frmMudancaSenha.h"
+#include "data/DatasetFields.h"
 #include "data/dtmSistema.h"
 
 #include "platform/ui/Dialogs.h"
@@ -19,11 +20,6 @@ namespace pdv {
 namespace {
 
 const QString kUser = QStringLiteral("TX_USUARIO");
-
-QString text(const Dataset& ds, const char* field)
-{
-    return ds.field(QLatin1String(field)).asString();
-}
 
 } // namespace
 
@@ -108,12 +104,12 @@ void frmLogin::confirm()
         countFailure(m_password);
         return;
     }
-    if (text(users, "TP_BLOQUEADA") == QLatin1String("S")) {
+    if (isYes(users, "TP_BLOQUEADA")) {
         Dialogs::instance().message(QStringLiteral("Conta de usuário bloqueada"), Dialogs::Kind::Warning);
         endProgram();
         return;
     }
-    if (text(users, "TP_DESATIVADA") == QLatin1String("S")) {
+    if (isYes(users, "TP_DESATIVADA")) {
         Dialogs::instance().message(QStringLiteral("Conta de usuário desativada"), Dialogs::Kind::Warning);
         endProgram();
         return;

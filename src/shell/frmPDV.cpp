@@ -14,7 +14,7 @@
 #include "cash/frmAberturaCaixa.h"
 #include "cash/frmFechamentoCaixa.h"
 #include "cash/movDespesas.h"
-#include "data/CurrentValue.h"
+#include "data/DatasetFields.h"
 #include "data/DataModules.h"
 #include "data/dtmController.h"
 #include "data/dtmService.h"
@@ -59,17 +59,6 @@ const QString kLogoFile = QStringLiteral("logo.jpg");
 bool ending()
 {
     return ProgramExit::instance().endRequested();
-}
-
-// A key or reference column that holds no usable key.
-bool noKey(const Dataset& ds, const QString& field)
-{
-    return ds.field(field).isNull() || ds.field(field).asInteger() == 0;
-}
-
-bool isYes(const Dataset& ds, const QString& field)
-{
-    return ds.field(field).asString() == QLatin1String("S");
 }
 
 bool isActiveRow(const Dataset& ds)
@@ -404,11 +393,11 @@ bool frmPDV::choosePointOfSale()
 bool frmPDV::pointOfSaleIsComplete()
 {
     const Dataset& pointOfSale = m_modules.store->tblPontosVenda;
-    if (noKey(pointOfSale, QStringLiteral("ID_ESTOQUE"))) {
+    if (!hasKey(pointOfSale, QStringLiteral("ID_ESTOQUE"))) {
         Dialogs::instance().message(QStringLiteral("Ponto de venda sem ESTOQUE definido."));
         return false;
     }
-    if (noKey(pointOfSale, QStringLiteral("ID_CENTROCUSTO"))) {
+    if (!hasKey(pointOfSale, QStringLiteral("ID_CENTROCUSTO"))) {
         Dialogs::instance().message(QStringLiteral("Ponto de venda sem CENTRO DE CUSTO definido."));
         return false;
     }
@@ -654,19 +643,19 @@ void frmPDV::startSale()
         pos.refresh();
         store.tblProdutos.refresh();
         store.SaleOrigin.clear();
-        if (noKey(pos, QStringLiteral("ID_CONTA_CREDITO"))) {
+        if (!hasKey(pos, QStringLiteral("ID_CONTA_CREDITO"))) {
             ScreenCursor::ShowNormal();
             Dialogs::instance().message(
                 QStringLiteral("Este PDV está cadastrado sem a CONTA DE RECEBIMENTO. Não é possível prosseguir."));
             return;
         }
-        if (noKey(pos, QStringLiteral("ID_CONTA_RECEITA"))) {
+        if (!hasKey(pos, QStringLiteral("ID_CONTA_RECEITA"))) {
             ScreenCursor::ShowNormal();
             Dialogs::instance().message(
                 QStringLiteral("Este PDV está cadastrado sem a CONTA DE RECEITA. Não é possível prosseguir."));
             return;
         }
-        if (!appendSale()) {
+        if (!store.StartSale()) {
             ScreenCursor::ShowNormal();
             return;
         }
@@ -681,39 +670,6 @@ void frmPDV::startSale()
         if (!sameSale || !isYes(pos, QStringLiteral("TP_INICIAR_VENDA")) || ending())
             return;
     }
-}
-
-bool frmPDV::appendSale()
-{
-    dtmStore& store = *m_modules.store;
-    const Dataset& pos = store.tblPontosVenda;
-    Dataset& sale = store.tblVendas;
-    if (!sale.isActive() && !sale.open())
-        return false;
-    if (!sale.checkBrowseMode() || !sale.append())
-        return false;
-    auto copy = [&](const char* to, const char* from) {
-        sale.field(QString::fromLatin1(to)).setValue(pos.value(QString::fromLatin1(from)));
-    };
-    copy("DT_CAIXA", "DT_CAIXA");
-    copy("DT_VENDA", "DT_CAIXA");
-    if (sistema().CurrentEmployeeId.value_or(0) > 0)
-        sale.field(QStringLiteral("ID_VENDEDOR")).setInteger(*sistema().CurrentEmployeeId);
-    // The point of sale's default salesperson wins, even an empty one.
-    copy("ID_GERENTE", "ID_GERENTE");
-    copy("ID_VENDEDOR", "ID_VENDEDOR");
-    const QString table = pos.field(QStringLiteral("TP_TABELA_PADRAO")).asString();
-    sale.field(QStringLiteral("TP_TABELA")).setString(table.isEmpty() ? QStringLiteral("A") : table);
-    copy("ID_CENTROCUSTO", "ID_CENTROCUSTO");
-    copy("ID_CONTA_RECEITA", "ID_CONTA_RECEITA");
-    copy("ID_CONTA_CREDITO", "ID_CONTA_CREDITO");
-    if (noKey(pos, QStringLiteral("ID_ESTOQUE")))
-        sale.field(QStringLiteral("ID_ESTOQUE")).setValue(CurrentValue(store.tblEstoques, QStringLiteral("ID_ESTOQUE")));
-    else
-        copy("ID_ESTOQUE", "ID_ESTOQUE");
-    if (!noKey(pos, QStringLiteral("ID_CLIENTE")))
-        copy("ID_CLIENTE", "ID_CLIENTE");
-    return true;
 }
 
 } // namespace pdv

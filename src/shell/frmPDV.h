@@ -140,7 +140,6 @@ private:
     // opens the sale screen on it; with TP_INICIAR_VENDA "S" the next sale
     // starts as soon as the screen closes keeping its sale.
     void startSale();
-    bool appendSale();
 
     // Cash and stock entries of "Movimento".
     void openCashOpening();

@@ -1,5 +1,6 @@
 #include "widgets/mstCadastro.h"
 
+#include "data/DatasetFields.h"
 #include "data/dtmSistema.h"
 
 #include "platform/db/Connection.h"
@@ -115,8 +116,7 @@ void mstCadastro::setSearchField(const QString& field)
 
 bool mstCadastro::editing() const
 {
-    return m_dataset
-        && (m_dataset->state() == Dataset::State::Edit || m_dataset->state() == Dataset::State::Insert);
+    return m_dataset && isEditing(*m_dataset);
 }
 
 void mstCadastro::showPendingChanges()

@@ -224,5 +224,60 @@ TEST_F(NewSaleTest, ALogThatCannotBeWrittenIsReportedAndTheSaleGoesOn)
     ASSERT_TRUE(sales().post());
 }
 
+// The configuration's table and accounts serve any new sale; a sale started
+// at the counter takes its point of sale's, whatever the configuration says.
+TEST_F(NewSaleTest, ASaleStartedAtTheCounterTakesThePointOfSalesTableAndAccounts)
+{
+    struct Case {
+        const char* what;
+        QVariant configurationTable;
+        QVariant defaultTable;
+        const char* table;
+    } cases[] = {
+        {"both set", QStringLiteral("C"), QStringLiteral("B"), "B"},
+        {"no default table", QStringLiteral("C"), QVariant(), "A"},
+        {"empty default table", QStringLiteral("C"), QString(), "A"},
+        {"no configured table", QVariant(), QStringLiteral("D"), "D"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        configure({{"TP_TABELA", c.configurationTable}, {"ID_CONTA_CREDITO", 7}, {"ID_CONTA_RECEITA", 8},
+                   {"ID_ESTOQUE_VENDA", 9}});
+        ASSERT_TRUE(sql(QStringLiteral("DELETE FROM STR_PONTOSVENDA")));
+        addPointOfSale({{"TP_TABELA_PADRAO", c.defaultTable}, {"ID_CONTA_CREDITO", 1}, {"ID_CONTA_RECEITA", 2},
+                        {"ID_CENTROCUSTO", 3}, {"ID_ESTOQUE", 4}, {"ID_CLIENTE", 5}, {"ID_VENDEDOR", 6},
+                        {"DT_CAIXA", QDateTime(QDate(2026, 12, 14), QTime(0, 0))}});
+        openForSales();
+
+        ASSERT_TRUE(store->StartSale());
+        EXPECT_EQ(text("TP_TABELA"), QString::fromLatin1(c.table));
+        EXPECT_EQ(valueOf("ID_CONTA_CREDITO").toInt(), 1);
+        EXPECT_EQ(valueOf("ID_CONTA_RECEITA").toInt(), 2);
+        EXPECT_EQ(valueOf("ID_CENTROCUSTO").toInt(), 3);
+        EXPECT_EQ(valueOf("ID_ESTOQUE").toInt(), 4);
+        EXPECT_EQ(valueOf("ID_CLIENTE").toInt(), 5);
+        EXPECT_EQ(valueOf("ID_VENDEDOR").toInt(), 6);
+        EXPECT_EQ(sales().field(QStringLiteral("DT_VENDA")).asDateTime(), QDateTime(QDate(2026, 12, 14), QTime(0, 0)));
+        EXPECT_EQ(sales().field(QStringLiteral("DT_CAIXA")).asDateTime(), QDateTime(QDate(2026, 12, 14), QTime(0, 0)));
+        sales().cancel();
+    }
+}
+
+TEST_F(NewSaleTest, ACounterWithoutStockOrCustomerLeavesTheStockRowsAndNoCustomer)
+{
+    configure({{"ID_ESTOQUE_VENDA", 9}});
+    ASSERT_TRUE(insert(QStringLiteral("STR_ESTOQUES"), {{"ID_ESTOQUE", 12}, {"TX_DESCRICAO", QStringLiteral("LOJA")}}));
+    ASSERT_TRUE(store->tblEstoques.open());
+    addPointOfSale({{"ID_ESTOQUE", 0}, {"ID_CLIENTE", 0}});
+    openForSales();
+    sistema->CurrentEmployeeId = 6;
+
+    ASSERT_TRUE(store->StartSale());
+    EXPECT_EQ(valueOf("ID_ESTOQUE").toInt(), 12);
+    EXPECT_TRUE(valueOf("ID_CLIENTE").isNull());
+    // The point of sale's empty salesperson wins over the logged-in one.
+    EXPECT_TRUE(valueOf("ID_VENDEDOR").isNull());
+}
+
 } // namespace
 } // namespace pdv::test

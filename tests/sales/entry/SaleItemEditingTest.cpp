@@ -60,7 +60,7 @@ TEST_F(SaleItemEditingTest, AnotherProductTakesItsPriceUnitIcmsAndAtLeastOneUnit
         EXPECT_EQ(itemValue(1, "TX_UNIDADE").toString(), QStringLiteral("CX")) << c.name;
         EXPECT_DOUBLE_EQ(itemValue(1, "PR_ICMS").toDouble(), 18.0) << c.name;
         // Leaving the column recalculates and writes the item.
-        editing.ColumnLeft();
+        EXPECT_TRUE(editing.ColumnLeft().isEmpty());
         EXPECT_EQ(items().state(), Dataset::State::Browse) << c.name;
         EXPECT_DOUBLE_EQ(stored(QStringLiteral("STR_VENDAS_PRODUTOS"), QStringLiteral("VL_TOTAL"), QStringLiteral("ID_ITEM"),
                                items().value(QStringLiteral("ID_ITEM")))
@@ -107,7 +107,7 @@ TEST_F(SaleItemEditingTest, TheUnitListOffersTheProductsNonEmptyUnits)
         EXPECT_EQ(editing.UnitChoices(), c.units) << c.stock << "/" << c.package;
     }
     ASSERT_TRUE(editing.ChooseUnit(QStringLiteral("CX")));
-    editing.ColumnLeft();
+    EXPECT_TRUE(editing.ColumnLeft().isEmpty());
     EXPECT_EQ(stored(QStringLiteral("STR_VENDAS_PRODUTOS"), QStringLiteral("TX_UNIDADE"), QStringLiteral("ID_ITEM"),
                      items().value(QStringLiteral("ID_ITEM")))
                   .toString(),
@@ -141,7 +141,7 @@ TEST_F(SaleItemEditingTest, ApplicationsOfTheProductAndFinishesGiveTheirRates)
 
     ASSERT_TRUE(editing.ChooseApplication(1));
     ASSERT_TRUE(editing.ChooseFinish(8));
-    editing.ColumnLeft();
+    EXPECT_TRUE(editing.ColumnLeft().isEmpty());
     const QVariant item = items().value(QStringLiteral("ID_ITEM"));
     const QString table = QStringLiteral("STR_VENDAS_PRODUTOS");
     EXPECT_EQ(stored(table, QStringLiteral("ID_APLICACAO"), QStringLiteral("ID_ITEM"), item).toInt(), 1);

@@ -139,8 +139,11 @@ TEST_F(SaleItemEntryTest, RefusedCodesAddNothing)
     for (const Case& c : cases) {
         newSale(QString::fromLatin1(c.table));
         dialogs.clear();
-        EXPECT_EQ(scan(QString::fromLatin1(c.code)).outcome, c.outcome) << c.code;
-        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(c.message)}) << c.code;
+        const SaleItemEntry::Result result = scan(QString::fromLatin1(c.code));
+        EXPECT_EQ(result.outcome, c.outcome) << c.code;
+        EXPECT_EQ(result.messages, QStringList{QString::fromUtf8(c.message)}) << c.code;
+        // The rule only returns its refusal: the screen shows it.
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << c.code;
         EXPECT_EQ(storedItems(), 0) << c.code;
     }
     EXPECT_EQ(scan(QStringLiteral("   ")).outcome, SaleItemEntry::Outcome::Nothing);
@@ -181,11 +184,13 @@ TEST_F(SaleItemEntryTest, AnItemDiscountOverTheLimitGoesBackToZero)
         dialogs.clear();
         ASSERT_TRUE(items().edit());
         items().field(QStringLiteral("PR_DESCONTO")).setFloat(c.discount);
-        EXPECT_EQ(entry.CheckItemDiscount(), c.accepted) << c.discount;
+        const SaleRuleResult checked = entry.CheckItemDiscount();
+        EXPECT_EQ(checked.ok, c.accepted) << c.discount;
         const double kept = c.accepted ? c.discount : 0;
         EXPECT_DOUBLE_EQ(itemValue(1, "PR_DESCONTO").toDouble(), kept);
         EXPECT_DOUBLE_EQ(itemValue(1, "VL_TOTAL").toDouble(), 100 - kept);
-        EXPECT_EQ(dialogs.texts().join(QString()), QString::fromUtf8(c.message));
+        EXPECT_EQ(checked.messages.join(QString()), QString::fromUtf8(c.message));
+        EXPECT_TRUE(dialogs.texts().isEmpty());
     }
 }
 

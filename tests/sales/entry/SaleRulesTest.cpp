@@ -96,7 +96,8 @@ TEST_F(SaleRulesTest, ChangingTheCustomerSetsThePriceTableAndChecksTheCustomer)
         EXPECT_EQ(result.focusCustomer, c.focus) << c.customer;
         EXPECT_EQ(sale().field(QStringLiteral("TP_TABELA")).asString(), QString::fromLatin1(c.table)) << c.customer;
         EXPECT_EQ(sale().value(QStringLiteral("ID_CLIENTE")), c.customerAfter) << c.customer;
-        EXPECT_EQ(dialogs.texts().join(QString()), QString::fromUtf8(c.message)) << c.customer;
+        EXPECT_EQ(result.messages.join(QString()), QString::fromUtf8(c.message)) << c.customer;
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << c.customer;
         EXPECT_EQ(sale().state(), Dataset::State::Browse);
     }
 
@@ -105,8 +106,9 @@ TEST_F(SaleRulesTest, ChangingTheCustomerSetsThePriceTableAndChecksTheCustomer)
     chooseCustomer(23);
     rules.Remember();
     dialogs.clear();
-    EXPECT_EQ(rules.Leave().priceTable, Box::Unchanged);
-    EXPECT_TRUE(dialogs.texts().isEmpty());
+    const auto again = rules.Leave();
+    EXPECT_EQ(again.priceTable, Box::Unchanged);
+    EXPECT_TRUE(again.messages.isEmpty());
     EXPECT_EQ(sale().field(QStringLiteral("TP_TABELA")).asString(), QStringLiteral("F"));
 }
 
@@ -152,9 +154,11 @@ TEST_F(SaleRulesTest, AControlCodeBelongsToOneSale)
     EXPECT_TRUE(SaleControlCode::IsFree(db, code, first));
     EXPECT_TRUE(SaleControlCode::IsFree(db, QStringLiteral("PED-2"), second));
     EXPECT_TRUE(SaleControlCode::IsFree(db, QString(), second));
+    EXPECT_TRUE(SaleControlCode::IsFree(db, QString(), second).messages.isEmpty());
+    const SaleRuleResult taken = SaleControlCode::IsFree(db, code, second);
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(taken.messages, QStringList{QStringLiteral("O CONTROLE ") + code + QStringLiteral(" JÁ FOI LANÇADO")});
     EXPECT_TRUE(dialogs.texts().isEmpty());
-    EXPECT_FALSE(SaleControlCode::IsFree(db, code, second));
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("O CONTROLE ") + code + QStringLiteral(" JÁ FOI LANÇADO")});
 }
 
 TEST_F(SaleRulesTest, ClosingDeletesOnlyASaleWithNothingInIt)

@@ -62,12 +62,12 @@ TEST_F(SaleTotalsTest, ASaleDiscountIsTypedAsPercentageOrValue)
         setSale("VL_VALE", c.voucher);
         const bool percentage = c.left == SaleTotals::LeftBox::DiscountPercentage;
         setSale(percentage ? "PR_DESCONTO" : "VL_DESCONTO", c.typed);
-        totals.CalcularTotal(c.left);
+        const QStringList messages = totals.CalcularTotal(c.left);
         EXPECT_DOUBLE_EQ(saleValue("PR_DESCONTO"), c.percent) << c.typed;
         EXPECT_DOUBLE_EQ(saleValue("VL_DESCONTO"), c.discount) << c.typed;
         EXPECT_DOUBLE_EQ(saleValue("VL_TOTAL"), c.total) << c.typed;
         EXPECT_DOUBLE_EQ(storedSale("VL_TOTAL"), c.total) << c.typed;
-        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.lastText().toStdString();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
     }
 }
 
@@ -88,8 +88,8 @@ TEST_F(SaleTotalsTest, RefusedSaleDiscountsGoBackToZero)
         dialogs.clear();
         setSale("ID_AUTORIZACAO", c.authorisedBy);
         setSale("PR_DESCONTO", c.percent);
-        totals.CalcularTotal(SaleTotals::LeftBox::DiscountPercentage);
-        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(totals.CalcularTotal(SaleTotals::LeftBox::DiscountPercentage), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_TRUE(dialogs.texts().isEmpty());
         EXPECT_DOUBLE_EQ(saleValue("PR_DESCONTO"), 0);
         EXPECT_DOUBLE_EQ(saleValue("VL_DESCONTO"), 0);
         EXPECT_DOUBLE_EQ(saleValue("VL_TOTAL"), 200);
@@ -97,9 +97,7 @@ TEST_F(SaleTotalsTest, RefusedSaleDiscountsGoBackToZero)
     // With the manager's authorisation his limit holds.
     setSale("ID_AUTORIZACAO", Manager);
     setSale("PR_DESCONTO", 15);
-    dialogs.clear();
-    totals.CalcularTotal(SaleTotals::LeftBox::DiscountPercentage);
-    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_TRUE(totals.CalcularTotal(SaleTotals::LeftBox::DiscountPercentage).isEmpty());
     EXPECT_DOUBLE_EQ(saleValue("VL_TOTAL"), 170);
 }
 
@@ -110,12 +108,12 @@ TEST_F(SaleTotalsTest, AnItemDiscountLocksTheSaleDiscount)
     scan(QStringLiteral("200"));
     EXPECT_FALSE(totals.saleHasItemDiscount());
     setSale("PR_DESCONTO", 5);
-    totals.CalcularTotal(SaleTotals::LeftBox::DiscountPercentage);
+    ASSERT_TRUE(totals.CalcularTotal(SaleTotals::LeftBox::DiscountPercentage).isEmpty());
     ASSERT_DOUBLE_EQ(saleValue("VL_DESCONTO"), 10);
 
     ASSERT_TRUE(items().edit());
     items().field(QStringLiteral("PR_DESCONTO")).setFloat(10);
-    totals.RecalculateItem();
+    EXPECT_TRUE(totals.RecalculateItem().isEmpty());
     EXPECT_TRUE(totals.saleHasItemDiscount());
     EXPECT_GE(locks, 2);
     EXPECT_DOUBLE_EQ(saleValue("PR_DESCONTO"), 0);
@@ -129,7 +127,7 @@ TEST_F(SaleTotalsTest, TheItemAmountsFollowPriceQuantityAndDiscount)
     ASSERT_TRUE(items().edit());
     items().field(QStringLiteral("VL_UNITARIO")).setFloat(3.335);
     items().field(QStringLiteral("PR_DESCONTO")).setFloat(7.5);
-    totals.RecalculateItem();
+    EXPECT_TRUE(totals.RecalculateItem().isEmpty());
     EXPECT_DOUBLE_EQ(itemValue(1, "VL_SUBTOTAL").toDouble(), 10.005);
     EXPECT_DOUBLE_EQ(itemValue(1, "VL_DESCONTO").toDouble(), 0.75); // 0,7504 in cents
     EXPECT_DOUBLE_EQ(itemValue(1, "VL_TOTAL").toDouble(), 9.255);

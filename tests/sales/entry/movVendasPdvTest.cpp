@@ -244,6 +244,12 @@ protected:
 
     void startSale() { main->findChild<QAction*>(QStringLiteral("mnuIniciarVenda"))->trigger(); }
     int sales() { return count(QStringLiteral("SELECT COUNT(*) FROM STR_VENDAS")); }
+    // A column of the one sale stored.
+    QVariant column(const char* name)
+    {
+        const QVariant id = value(QStringLiteral("SELECT ID_VENDA FROM STR_VENDAS"));
+        return stored(QStringLiteral("STR_VENDAS"), QString::fromLatin1(name), QStringLiteral("ID_VENDA"), id);
+    }
 
     std::unique_ptr<frmPDV> main;
     int screens = 0;
@@ -256,8 +262,6 @@ TEST_F(StartSaleTest, TheNewSaleTakesThePointOfSalesDefaults)
     startSale();
     ASSERT_EQ(screens, 1);
     ASSERT_EQ(sales(), 1);
-    const QVariant id = value(QStringLiteral("SELECT ID_VENDA FROM STR_VENDAS"));
-    auto column = [&](const char* name) { return stored(QStringLiteral("STR_VENDAS"), QString::fromLatin1(name), QStringLiteral("ID_VENDA"), id); };
     EXPECT_EQ(column("ID_VENDEDOR").toInt(), Salesperson);
     EXPECT_EQ(column("ID_CLIENTE").toInt(), WalkIn);
     EXPECT_EQ(column("TP_TABELA").toString(), QStringLiteral("A"));
@@ -266,6 +270,23 @@ TEST_F(StartSaleTest, TheNewSaleTakesThePointOfSalesDefaults)
     EXPECT_EQ(column("ID_ESTOQUE").toInt(), 1);
     EXPECT_EQ(column("DT_VENDA").toDate(), QDate(2026, 12, 15));
     EXPECT_EQ(column("TP_SITUACAO").toString(), QStringLiteral("A"));
+}
+
+// The store configuration names another table and other accounts: the
+// sale rung up from the main window still belongs to its point of sale.
+TEST_F(StartSaleTest, ThePointOfSalesTableAndAccountsWinOverTheConfigurations)
+{
+    ASSERT_TRUE(sql(QStringLiteral("UPDATE STR_CONFIGURACAO SET TP_TABELA = 'C', ID_CONTA_CREDITO = 7, ID_CONTA_RECEITA = 8")));
+    ASSERT_TRUE(sql(QStringLiteral("UPDATE STR_PONTOSVENDA SET TP_TABELA_PADRAO = 'B'")));
+    ASSERT_TRUE(sql(QStringLiteral("UPDATE STR_PRODUTOS SET VL_VENDA_B = 12")));
+    ASSERT_TRUE(store->tblConfiguracao.refresh());
+    itemsOnScreens = 1;
+    startSale();
+    ASSERT_EQ(screens, 1);
+    ASSERT_EQ(sales(), 1);
+    EXPECT_EQ(column("TP_TABELA").toString(), QStringLiteral("B"));
+    EXPECT_EQ(column("ID_CONTA_CREDITO").toInt(), 1);
+    EXPECT_EQ(column("ID_CONTA_RECEITA").toInt(), 2);
 }
 
 TEST_F(StartSaleTest, WithTheRepeatOptionTheNextSaleStartsAfterAKeptSale)

@@ -11,7 +11,7 @@ namespace {
 
 class LancarRecebimentosTest : public PaymentFixture {
 protected:
-    bool launch()
+    SaleRuleResult launch()
     {
         SalePayment payment(modules);
         return payment.LancarRecebimentos();
@@ -170,8 +170,10 @@ TEST_F(LancarRecebimentosTest, RefusalsChangeNothing)
         dialogs.clear();
 
         c.arrange();
-        EXPECT_FALSE(launch());
-        EXPECT_EQ(dialogs.texts(), QStringList{c.message});
+        const SaleRuleResult refused = launch();
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(refused.messages, QStringList{c.message});
+        EXPECT_TRUE(dialogs.texts().isEmpty());
         EXPECT_EQ(storedValues(), before);
         EXPECT_EQ(receivables().recordCount(), static_cast<int>(before.size()));
     }

@@ -143,9 +143,11 @@ TEST_F(PaymentPanelTest, TheAmountTenderedGivesTheChange)
         EXPECT_DOUBLE_EQ(sales().value(QStringLiteral("VL_RECEBIDO")).toDouble(), c.total) << "preset";
         if (!c.typed.isNull())
             setSale("VL_RECEBIDO", c.typed);
-        EXPECT_EQ(payment.LeaveTendered(), c.leaves);
+        const SaleRuleResult left = payment.LeaveTendered();
+        EXPECT_EQ(left.ok, c.leaves);
         EXPECT_DOUBLE_EQ(sales().value(QStringLiteral("VL_TROCO")).toDouble(), c.change);
-        EXPECT_EQ(dialogs.texts(), c.messages);
+        EXPECT_EQ(left.messages, c.messages);
+        EXPECT_TRUE(dialogs.texts().isEmpty());
     }
 }
 
