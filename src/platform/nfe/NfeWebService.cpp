@@ -131,6 +131,8 @@ NfeWebService::NfeWebService(NfeWebServiceSettings settings)
 NfeWebService::Exchange NfeWebService::call(NfeService service, const QByteArray& message,
                                             const QString& answerElement) const
 {
+    if (m_settings.beforeCall)
+        m_settings.beforeCall(service);
     Exchange exchange;
     NfeWebServiceResult& result = exchange.result;
     const QString url =

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 namespace pdv {
 
@@ -25,6 +26,10 @@ struct NfeWebServiceSettings {
     // each query. Each query is a call bounded by the https timeout.
     int receiptAttempts = 20;
     std::chrono::milliseconds receiptInterval{1000};
+    // Told of each exchange just before it starts, on the thread that runs
+    // the call, so that a caller off the user-interface thread can say
+    // what the authority is being asked. Must not block.
+    std::function<void(NfeService)> beforeCall;
 };
 
 // The NFC-e web services of the state's authority: service status,
