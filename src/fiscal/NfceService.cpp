@@ -8,7 +8,6 @@
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
 #include "platform/nfe/CertificateInfo.h"
-#include "platform/nfe/HttpsClient.h"
 #include "platform/nfe/NfeMotivoScanner.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/Paths.h"
@@ -28,8 +27,9 @@ NfceService::NfceService(DataModules& modules, QObject* parent)
     : QObject(parent)
     , m_modules(modules)
 {
-    // The worker must never be the first to set up the transfer library.
-    HttpsClient::initialiseLibrary();
+    // The worker must never be the first to set up the transfer library or
+    // the XML parser.
+    NfeWebService::initialiseLibraries();
     m_worker.setMaxThreadCount(1);
     // Kept for the whole run: no thread start at each issue.
     m_worker.setExpiryTimeout(-1);

@@ -3,7 +3,10 @@
 #include "platform/nfe/NfeWebServiceXml.h"
 #include "platform/nfe/SoapEnvelope.h"
 
+#include <libxml/parser.h>
+
 #include <algorithm>
+#include <mutex>
 #include <thread>
 
 namespace pdv {
@@ -122,6 +125,13 @@ struct NfeWebService::Exchange {
 
     bool answered() const { return !answerXml.isEmpty(); }
 };
+
+void NfeWebService::initialiseLibraries()
+{
+    HttpsClient::initialiseLibrary();
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
+}
 
 NfeWebService::NfeWebService(NfeWebServiceSettings settings)
     : m_settings(std::move(settings))

@@ -45,6 +45,12 @@ class NfeWebService {
 public:
     explicit NfeWebService(NfeWebServiceSettings settings);
 
+    // Sets up, for the whole process, the libraries the calls use (the
+    // transfer library and the XML parser), whose global set-up is not
+    // thread-safe. A program that calls the services off its main thread
+    // calls this on the main thread first; calling it again does nothing.
+    static void initialiseLibraries();
+
     // consStatServ. Accepted when the service is in operation (107); any
     // other outcome is the signal to issue in contingency.
     NfeWebServiceResult status() const;
