@@ -283,6 +283,33 @@ TEST_F(FiscalSaleEndToEndTest, ARejectedNoteLeavesTheSaleOpenAndTheRetryReusesIt
     EXPECT_EQ(waitMessages.count(QStringLiteral("Gerando Cupom Fiscal, aguarde...")), 2);
 }
 
+TEST_F(FiscalSaleEndToEndTest, ASaleRefusedByTheFiscalChecksShowsOnlyTheRefusalAndAsksNothingOfTheAuthority)
+{
+    ASSERT_TRUE(sql(QStringLiteral("UPDATE STR_PRODUTOS SET CD_SITUACAO_TRIBUTARIA = '099' WHERE ID_PRODUTO = ?"), {rice}));
+    ASSERT_TRUE(store->tblProdutos.refresh());
+    ringUpOnTheScreen();
+    if (HasFatalFailure())
+        return;
+    const qsizetype requests = server->requests().size();
+
+    QTest::mouseClick(screen->btnFinalizar(), Qt::LeftButton);
+    settle();
+
+    EXPECT_FALSE(screen->isIssuing());
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Produto \"000123\" com CST terminando com dois ultimos dígitos inválidos.")});
+    // No wait: the cashier is not told of an issue that never started.
+    EXPECT_TRUE(waitMessages.isEmpty()) << waitMessages.join(u'|').toStdString();
+    EXPECT_EQ(screen->waitingMessage(), nullptr);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(screen->btnFinalizar()->text(), QStringLiteral("Falha, tente novamente"));
+    EXPECT_EQ(server->requests().size(), requests);
+    const QVariantList row = storedSale();
+    EXPECT_NE(row[0].toString(), QStringLiteral("E"));
+    EXPECT_FALSE(row[4].toString().isEmpty());
+    EXPECT_EQ(row[5].toString(), QStringLiteral("C"));
+}
+
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject {
 public:
