@@ -228,14 +228,39 @@ void NfceService::finishIssue(const NfceIssueResult& result)
     emit issueFinished(result);
 }
 
-NfeWebServiceResult NfceService::checkStatus()
+void NfceService::startStatusQuery(QObject* receiver, Answered answered)
 {
-    return NfceIssue(m_modules, m_settings).checkStatus();
+    startQuery([](const NfeWebService& service) { return service.status(); }, receiver, std::move(answered));
 }
 
-NfeWebServiceResult NfceService::consult(const QString& accessKey)
+void NfceService::startConsultation(const QString& accessKey, QObject* receiver, Answered answered)
 {
-    return NfceIssue(m_modules, m_settings).consult(accessKey);
+    startQuery([accessKey](const NfeWebService& service) { return service.consult(accessKey); }, receiver,
+               std::move(answered));
+}
+
+void NfceService::startQuery(std::function<NfeWebServiceResult(const NfeWebService&)> call, QObject* receiver,
+                             Answered answered)
+{
+    // Looked at on this thread only, when the answer is delivered.
+    const QPointer<QObject> alive(receiver);
+    const auto deliver = [alive, answered = std::move(answered)](const NfeWebServiceResult& answer) {
+        if (alive)
+            answered(answer);
+    };
+    NfceIssueResult certificate;
+    if (!NfceIssue(m_modules, m_settings).loadCertificate(certificate)) {
+        NfeWebServiceResult failure;
+        failure.failure = NfeWebServiceFailure::TlsFailure;
+        failure.message = certificate.message;
+        failure.detail = certificate.detail;
+        QMetaObject::invokeMethod(this, [deliver, failure] { deliver(failure); }, Qt::QueuedConnection);
+        return;
+    }
+    m_worker.start([this, settings = m_settings.webService, call = std::move(call), deliver] {
+        const NfeWebServiceResult answer = call(NfeWebService(settings));
+        QMetaObject::invokeMethod(this, [deliver, answer] { deliver(answer); }, Qt::QueuedConnection);
+    });
 }
 
 std::optional<DanfceModel> NfceService::draft(QString* error)

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -84,9 +85,18 @@ public:
     // inside the issue's last step. Nobody: printed without a preview.
     std::function<void(const DanfceModel&)> previewReceipt;
 
+    // ---- Queries off this thread ----
+    // What a query answers, called on this thread.
+    using Answered = std::function<void(const NfeWebServiceResult&)>;
+    // The authority's status service ("Verificar Conexão"), or the
+    // situation of the note `accessKey` (consSitNFe), asked on the worker
+    // after any issue already out. `answered` is called later, never before
+    // this returns, and not at all once `receiver` is gone. A certificate
+    // that cannot be loaded comes back as a failure with its message.
+    void startStatusQuery(QObject* receiver, Answered answered);
+    void startConsultation(const QString& accessKey, QObject* receiver, Answered answered);
+
     // ---- Other exchanges (they block the calling thread) ----
-    NfeWebServiceResult checkStatus();
-    NfeWebServiceResult consult(const QString& accessKey);
     // The receipt of the current sale before it is signed ("Visualizar").
     std::optional<DanfceModel> draft(QString* error);
     bool ExisteContingencia();
@@ -113,6 +123,8 @@ private:
     NfeWebServiceSettings exchangeSettings();
     void runExchange(std::function<NfeWebServiceResult()> call,
                      void (NfceService::*answered)(const NfeWebServiceResult&));
+    void startQuery(std::function<NfeWebServiceResult(const NfeWebService&)> call, QObject* receiver,
+                    Answered answered);
     void statusAnswered(const NfeWebServiceResult& status);
     void authorisationAnswered(const NfeWebServiceResult& sent);
     void finishLater(const NfceIssueResult& result);

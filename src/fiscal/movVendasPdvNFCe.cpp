@@ -270,17 +270,22 @@ void movVendasPdvNFCe::ShowTransmission(const NfceTransmission& transmission)
 
 void movVendasPdvNFCe::btnVerificarConexaoClick()
 {
-    const Hourglass hourglass;
     addOutput(QString());
     addOutput(QStringLiteral("Verificação de Conexão: "));
-    const NfeWebServiceResult status = [this] {
-        const StatusStep step(statusChanged, NfceStatus::ServiceStatus);
-        return m_service.checkStatus();
-    }();
-    if (status.answered())
-        ExibirMotivos(status.answerXml);
-    else
-        addOutput(status.message);
+    reportStatus(NfceStatus::ServiceStatus);
+    m_service.startStatusQuery(this, [this](const NfeWebServiceResult& status) {
+        reportStatus(NfceStatus::Idle);
+        if (status.answered())
+            ExibirMotivos(status.answerXml);
+        else
+            addOutput(status.message);
+    });
+}
+
+void movVendasPdvNFCe::reportStatus(NfceStatus status)
+{
+    if (statusChanged)
+        statusChanged(status);
 }
 
 void movVendasPdvNFCe::mnuConfiguracaoClick()
@@ -363,20 +368,20 @@ void movVendasPdvNFCe::mnuConsultarClick()
         Dialogs::instance().message(error, Dialogs::Kind::Error);
         return;
     }
-    const Hourglass hourglass;
-    const NfeWebServiceResult answer = [&] {
-        const StatusStep step(statusChanged, NfceStatus::Consulting);
-        return m_service.consult(note->accessKey);
-    }();
-    if (!answer.answered()) {
-        qCWarning(lcNfceWindow).noquote() << "NFC-e" << note->accessKey << "not consulted:" << answer.detail;
-        Dialogs::instance().message(answer.message, Dialogs::Kind::Error);
-        return;
-    }
-    addOutput(QStringLiteral("Protocolo: ") + answer.nProt);
-    ExibirMotivos(answer.answerXml);
-    if (answer.accepted && !answer.nProt.isEmpty())
-        fillMissingProtocol(note->accessKey, answer.nProt);
+    reportStatus(NfceStatus::Consulting);
+    const QString accessKey = note->accessKey;
+    m_service.startConsultation(accessKey, this, [this, accessKey](const NfeWebServiceResult& answer) {
+        reportStatus(NfceStatus::Idle);
+        if (!answer.answered()) {
+            qCWarning(lcNfceWindow).noquote() << "NFC-e" << accessKey << "not consulted:" << answer.detail;
+            Dialogs::instance().message(answer.message, Dialogs::Kind::Error);
+            return;
+        }
+        addOutput(QStringLiteral("Protocolo: ") + answer.nProt);
+        ExibirMotivos(answer.answerXml);
+        if (answer.accepted && !answer.nProt.isEmpty())
+            fillMissingProtocol(accessKey, answer.nProt);
+    });
 }
 
 // A sale whose authorisation answer was lost (the program stopped, the

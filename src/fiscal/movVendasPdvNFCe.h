@@ -52,7 +52,8 @@ public:
     void TransmitirContingencia();
     // The boxes that tell the user how a pass over the pending notes went.
     static void ShowTransmission(const NfceTransmission& transmission);
-    // The status query, its motives to the output.
+    // The status query, asked off the user-interface thread; its motives
+    // to the output when it answers.
     void btnVerificarConexaoClick();
     // Writes `response` to "temp.xml" in the program folder and adds each
     // xMotivo of it as a line of the output.
@@ -68,9 +69,10 @@ public:
     // receipt written to the NFC-e printer.
     void btnImprimirClick();
     // "Opções" / "Consultar Nota Fiscal": a stored note chosen in the
-    // working folder, asked of the authority by its key; its protocol and
-    // the motives to the output. An authorised note whose sale still lacks
-    // its protocol gets it.
+    // working folder, asked of the authority by its key off the
+    // user-interface thread; its protocol and the motives to the output
+    // when it answers. An authorised note whose sale still lacks its
+    // protocol gets it.
     void mnuConsultarClick();
 
     // The receipt painted as on the paper, in a modal window run through
@@ -101,6 +103,7 @@ public:
 
 private:
     void showSettings();
+    void reportStatus(NfceStatus status);
     void issueProgress(const QString& text);
     void issueFinished(const NfceIssueResult& result);
     void addOutput(const QString& line);

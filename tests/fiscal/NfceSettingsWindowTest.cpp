@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <memory>
@@ -186,7 +187,12 @@ TEST_F(NfceSettingsWindowTest, TheConnectionCheckShowsItsStepAndHidesItAfterward
     QList<NfceStatus> steps;
     window->statusChanged = [&](NfceStatus status) { steps << status; };
     window->btnVerificarConexao()->click();
+    // Asked off the user-interface thread: the step shows until it answers.
+    EXPECT_EQ(steps, QList<NfceStatus>{NfceStatus::ServiceStatus});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return steps.size() >= 2; }, 30000));
     EXPECT_EQ(steps, (QList<NfceStatus>{NfceStatus::ServiceStatus, NfceStatus::Idle}));
+    EXPECT_FALSE(window->output().filter(QStringLiteral("Verificação de Conexão: ")).isEmpty());
+    EXPECT_FALSE(window->output().last().isEmpty());  // why it failed
 }
 
 } // namespace
