@@ -61,12 +61,6 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
 
 } // namespace
 
-NfcePendingNotesNotice& NfcePendingNotesNotice::instance()
-{
-    static NfcePendingNotesNotice notice;
-    return notice;
-}
-
 NfceContingency::NfceContingency(DataModules& modules, NfceIssueSettings& settings)
     : m_modules(modules)
     , m_settings(settings)

@@ -3,25 +3,12 @@
 #include "fiscal/NfceIssue.h"
 
 #include <QByteArray>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
 namespace pdv {
 
 struct DataModules;
-
-// Tells whoever shows the pending-notes panel that an offline issue has just
-// stored a note. One for the whole run, so that it outlives every instance
-// of the NFC-e window.
-class NfcePendingNotesNotice : public QObject {
-    Q_OBJECT
-public:
-    static NfcePendingNotesNotice& instance();
-
-signals:
-    void noteStored();
-};
 
 // The outcome of one pass over the pending notes.
 struct NfceTransmission {

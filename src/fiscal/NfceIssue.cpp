@@ -84,27 +84,42 @@ NfceIssueResult NfceIssue::issue(bool scanMenu)
     NfceIssueResult result;
     if (!loadCertificate(result))
         return result;
-    const NfeWebService service(m_settings.webService);
-
-    // The sale is finished even when the authority cannot be reached: the
-    // note is then issued offline and sent later.
-    const NfeWebServiceResult status = service.status();
-    const NfceEmissionMode mode = !status.accepted ? NfceEmissionMode::OfflineContingency
-        : scanMenu                                 ? NfceEmissionMode::Scan
-                                                   : NfceEmissionMode::Normal;
-    if (!status.accepted)
-        qCInfo(lcNfceIssue).noquote() << "authority not in operation, issuing offline:" << status.detail;
-
-    const NfceNote note = NfceNoteBuilder(m_settings.note).build(m_modules, mode, scanMenu);
+    const NfceEmissionMode mode = emissionMode(NfeWebService(m_settings.webService).status(), scanMenu);
+    const NfceNote note = buildNote(mode, scanMenu);
     if (!note.ok()) {
         result.message = note.message;
         result.detail = note.detail;
         return result;
     }
     if (mode == NfceEmissionMode::OfflineContingency)
-        return issueOffline(note, result);
+        return issueOffline(note);
+    return finishAuthorisation(note, authorise(m_settings.webService, note.xml));
+}
 
-    const NfeWebServiceResult sent = service.authorise(note.xml, QStringLiteral("0"));
+NfceEmissionMode NfceIssue::emissionMode(const NfeWebServiceResult& status, bool scanMenu)
+{
+    // The sale is finished even when the authority cannot be reached: the
+    // note is then issued offline and sent later.
+    if (!status.accepted) {
+        qCInfo(lcNfceIssue).noquote() << "authority not in operation, issuing offline:" << status.detail;
+        return NfceEmissionMode::OfflineContingency;
+    }
+    return scanMenu ? NfceEmissionMode::Scan : NfceEmissionMode::Normal;
+}
+
+NfceNote NfceIssue::buildNote(NfceEmissionMode mode, bool scanMenu)
+{
+    return NfceNoteBuilder(m_settings.note).build(m_modules, mode, scanMenu);
+}
+
+NfeWebServiceResult NfceIssue::authorise(const NfeWebServiceSettings& webService, const QByteArray& signedNote)
+{
+    return NfeWebService(webService).authorise(signedNote, QStringLiteral("0"));
+}
+
+NfceIssueResult NfceIssue::finishAuthorisation(const NfceNote& note, const NfeWebServiceResult& sent)
+{
+    NfceIssueResult result;
     result.answerXml = sent.answerXml;
     result.receipt = sent.nRec.trimmed();
     if (!sent.accepted) {
@@ -127,8 +142,9 @@ NfceIssueResult NfceIssue::issue(bool scanMenu)
     return result;
 }
 
-NfceIssueResult NfceIssue::issueOffline(const NfceNote& note, NfceIssueResult result)
+NfceIssueResult NfceIssue::issueOffline(const NfceNote& note)
 {
+    NfceIssueResult result;
     result.accessKey = note.accessKey;
     const QString path = NfceContingency::pendingNotePath(m_settings.programFolder, note.accessKey);
     QSaveFile file(path);

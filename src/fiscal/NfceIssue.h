@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fiscal/NfceEmissionMode.h"
 #include "fiscal/NfceNoteSettings.h"
 
 #include "platform/nfe/DanfceModel.h"
@@ -55,26 +56,51 @@ struct NfceIssueResult {
 };
 
 // Issues the NFC-e of the sale current in the store data module
-// (tblVendas with its items and receivables open on it):
-//   1. the client certificate from the store (first issue only);
-//   2. the authority's status: a service that does not answer "in
-//      operation" turns this issue into an offline one (emission type 9);
-//   3. the signed, checked note (NfceNoteBuilder);
-//   offline: the note stored under NFe/Contigencias, the sale written "E"
-//      with its key and no protocol or receipt, "Emitiu Nota" logged, the
-//      receipt printed with the contingency notice (NfceContingency sends
-//      the note later);
-//   4. its authorisation (lot "0", then the receipt queried);
-//   5. authorised: the nfeProc kept under NFe/Emitidas/<yyyymm>, the sale
-//      written "E" with protocol, receipt and key, "Emitiu Nota" logged, the
-//      receipt printed on the receipt printer (ESC/POS).
-// Until step 5 nothing is written: a refusal or rejection leaves the sale
-// as it was, CD_NFCE included, so the next try reuses the number.
+// (tblVendas with its items and receivables open on it).
+//
+// The issue is a chain of steps, so that the exchanges with the authority
+// can run off the user-interface thread while the steps that read the
+// datasets, sign, write the sale and print stay on it:
+//   loadCertificate          (user-interface thread)
+//   status query             (any thread: NfeWebService with copied settings)
+//   emissionMode, buildNote  (user-interface thread): a service that does not
+//                            answer "in operation" turns this issue into an
+//                            offline one (emission type 9)
+//   offline: issueOffline    (user-interface thread) and done
+//   authorise                (any thread: lot "0", then the receipt queried)
+//   finishAuthorisation      (user-interface thread): the nfeProc kept under
+//                            NFe/Emitidas/<yyyymm>, the sale written "E" with
+//                            protocol, receipt and key, "Emitiu Nota" logged,
+//                            the receipt printed on the receipt printer
+// issue() runs the whole chain on the calling thread.
+//
+// Until the last step nothing is written: a refusal or rejection leaves the
+// sale as it was, CD_NFCE included, so the next try reuses the number.
 class NfceIssue {
 public:
     NfceIssue(DataModules& modules, NfceIssueSettings& settings);
 
+    // The whole chain, blocking the calling thread during the exchanges.
     NfceIssueResult issue(bool scanMenu);
+
+    // ---- The steps of the chain ----
+    // The client certificate from the store (only when the settings hold
+    // none yet); false with `result`'s message and detail set when it
+    // cannot be loaded.
+    bool loadCertificate(NfceIssueResult& result);
+    // How the note is issued after the status query answered `status`.
+    static NfceEmissionMode emissionMode(const NfeWebServiceResult& status, bool scanMenu);
+    // The signed, checked note (NfceNoteBuilder); see NfceNote::ok().
+    NfceNote buildNote(NfceEmissionMode mode, bool scanMenu);
+    // Stores the offline note as pending, writes the sale and prints the
+    // receipt with the contingency notice (NfceContingency sends it later).
+    NfceIssueResult issueOffline(const NfceNote& note);
+    // Sends the signed note and waits for its outcome. Touches neither the
+    // datasets nor the settings object: safe on a worker thread.
+    static NfeWebServiceResult authorise(const NfeWebServiceSettings& webService, const QByteArray& signedNote);
+    // What `sent` means for the sale: authorised, the note is kept, the sale
+    // written and the receipt printed; otherwise the rejection as a result.
+    NfceIssueResult finishAuthorisation(const NfceNote& note, const NfeWebServiceResult& sent);
 
     // Shown the receipt of an issued note before it is printed when the
     // workstation asks for a preview ("Impressao" "P" of "ImpressoraNFCe").
@@ -93,12 +119,10 @@ public:
     std::optional<DanfceModel> draft(bool scanMenu, QString* error);
 
 private:
-    bool loadCertificate(NfceIssueResult& result);
     // Runs `call` once the certificate is loaded; otherwise the load's
     // failure comes back as the call's.
     NfeWebServiceResult withCertificate(const std::function<NfeWebServiceResult(const NfeWebService&)>& call);
     bool markSaleIssued(NfceIssueResult& result);
-    NfceIssueResult issueOffline(const NfceNote& note, NfceIssueResult result);
     void keepNote(const QByteArray& noteXml, const QByteArray& protocolXml, NfceIssueResult& result);
     void printReceipt(const NfeDocument& document, const DanfceStatus& status, NfceIssueResult& result);
 

@@ -74,36 +74,10 @@ private:
 
 } // namespace
 
-QPointer<movVendasPdvNFCe> movVendasPdvNFCe::s_current;
-
-movVendasPdvNFCe* movVendasPdvNFCe::current()
-{
-    return s_current.data();
-}
-
-void movVendasPdvNFCe::setCurrent(movVendasPdvNFCe* window)
-{
-    s_current = window;
-}
-
-bool movVendasPdvNFCe::IssueCurrentSale(const std::function<void()>& beforeIssue)
-{
-    movVendasPdvNFCe* window = current();
-    if (!window) {
-        Dialogs::instance().message(QStringLiteral("A janela de emissão de NFCe não está disponível."),
-                                    Dialogs::Kind::Error);
-        return false;
-    }
-    if (!window->ValidarVendaNFCe())
-        return false;
-    if (beforeIssue)
-        beforeIssue();
-    return window->btnEmitirClick(window->btnEmitir());
-}
-
-movVendasPdvNFCe::movVendasPdvNFCe(DataModules& modules, QWidget* parent)
+movVendasPdvNFCe::movVendasPdvNFCe(DataModules& modules, NfceService& service, QWidget* parent)
     : QDialog(parent)
     , m_modules(modules)
+    , m_service(service)
 {
     setObjectName(QStringLiteral("movVendasPdvNFCe"));
     setWindowTitle(QStringLiteral("Emissão de NFCe"));
@@ -117,8 +91,9 @@ movVendasPdvNFCe::movVendasPdvNFCe(DataModules& modules, QWidget* parent)
         action->setCheckable(true);
         emissionGroup->addAction(action);
     }
-    m_mnuNormal->setChecked(true);
+    (m_service.scan() ? m_mnuScan : m_mnuNormal)->setChecked(true);
     m_mnuScan->setObjectName(QStringLiteral("mnuScan"));
+    connect(m_mnuScan, &QAction::toggled, this, [this](bool on) { m_service.setScan(on); });
     QMenu* options = menus->addMenu(QStringLiteral("Opções"));
     m_mnuConfiguracao = options->addAction(QStringLiteral("Configuração"));
     m_mnuConfiguracao->setObjectName(QStringLiteral("mnuConfiguracao"));
@@ -162,58 +137,36 @@ movVendasPdvNFCe::movVendasPdvNFCe(DataModules& modules, QWidget* parent)
     layout->addWidget(m_status);
     resize(640, 420);
 
-    showPreview = [this](const DanfceModel& model) { previewReceipt(model); };
+    showPreview = [this](const DanfceModel& model) {
+        PreviewReceipt(model, m_service.settings().receipt, runModal, this);
+    };
     runModal = [](QDialog& dialog) { return dialog.exec(); };
-    statusChanged = NfceStatusChanged;
+    statusChanged = [this](NfceStatus status) { statusWindow().showStatus(status); };
 
-    readSettings();
+    connect(&m_service, &NfceService::settingsChanged, this, [this] {
+        showSettings();
+        (m_service.scan() ? m_mnuScan : m_mnuNormal)->setChecked(true);
+    });
+    connect(&m_service, &NfceService::issueProgress, this, &movVendasPdvNFCe::issueProgress);
+    connect(&m_service, &NfceService::issueFinished, this, &movVendasPdvNFCe::issueFinished);
     showSettings();
 }
 
 movVendasPdvNFCe::~movVendasPdvNFCe() = default;
 
-void movVendasPdvNFCe::readSettings()
+frmStatusNfce& movVendasPdvNFCe::statusWindow()
 {
-    const QString folder = Paths::ExeDir();
-    const ProgramSettings program = ProgramSettings::read(IniFile(Paths::ProgramIniPath()), QStringLiteral("RJ"));
-    const dtmSistema& sistema = *m_modules.sistema;
-    if (const std::optional<NfceNoteSettings> note = NfceNoteSettings::fromWorkstation(
-            program, sistema.installation(), folder, sistema.ProgramVersion, &m_settingsError))
-        m_settings.note = *note;
-    else
-        qCWarning(lcNfceWindow) << "NFC-e layout setting refused:" << program.nfceLayoutVersion;
-
-    NfeWebServiceSettings& ws = m_settings.webService;
-    ws.state = program.certificate.state;
-    ws.environment = m_settings.note.environment;
-    ws.layout = m_settings.note.layout;
-    ws.receiptAttempts = 20;
-
-    const NfcePrinterSettings& printer = program.nfcePrinter;
-    DanfceSettings& receipt = m_settings.receipt;
-    receipt.marginLeftCm = printer.leftMargin;
-    receipt.marginRightCm = printer.rightMargin;
-    receipt.marginTopCm = printer.topMargin;
-    receipt.marginBottomCm = printer.bottomMargin;
-    receipt.addressFontSize = printer.addressFontSize;
-    receipt.fontSize = printer.otherFieldsFontSize;
-    receipt.preview = printer.printing == QLatin1String("P");
-    const QString logo = folder + QStringLiteral("logo.bmp");
-    receipt.logoFile = QFile::exists(logo) ? logo : QString();
-    receipt.softwareHouse = ProgramInfo::CompanyName();
-    m_settings.printerName = printer.name;
-    m_settings.programFolder = folder;
-
-    // The pending-notes folder of the offline issue.
-    if (!folder.isEmpty() && !QDir().mkpath(folder + QStringLiteral("NFe/Contigencias")))
-        qCWarning(lcNfceWindow) << "could not create the pending-notes folder under" << folder;
+    if (!m_statusWindow)
+        m_statusWindow = new frmStatusNfce(this);
+    return *m_statusWindow;
 }
 
 void movVendasPdvNFCe::showSettings()
 {
-    const bool production = m_settings.note.environment == NfeEnvironment::Production;
-    m_status->setPanelText(0, QStringLiteral("Certificado: %1").arg(m_settings.note.certificateSerial));
-    m_status->setPanelText(1, QStringLiteral("UF: %1").arg(m_settings.webService.state));
+    const NfceIssueSettings& settings = m_service.settings();
+    const bool production = settings.note.environment == NfeEnvironment::Production;
+    m_status->setPanelText(0, QStringLiteral("Certificado: %1").arg(settings.note.certificateSerial));
+    m_status->setPanelText(1, QStringLiteral("UF: %1").arg(settings.webService.state));
     m_status->setPanelText(2, QStringLiteral("Ambiente: %1")
                                   .arg(production ? QStringLiteral("Produção") : QStringLiteral("Homologação")));
 }
@@ -230,43 +183,25 @@ void movVendasPdvNFCe::addOutput(const QString& line)
 
 void movVendasPdvNFCe::ExibirMotivos(const QByteArray& response)
 {
-    QSaveFile copy(Paths::ExeDir() + QStringLiteral("temp.xml"));
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(response) != response.size() || !copy.commit())
-        qCWarning(lcNfceWindow) << "could not keep the answer in temp.xml:" << copy.errorString();
-    for (const QString& motivo : NfeMotivoScanner::motivos(response))
+    for (const QString& motivo : m_service.keepAnswer(response))
         addOutput(motivo);
 }
 
 bool movVendasPdvNFCe::ValidarVendaNFCe()
 {
-    const QString refusal = NfceSaleValidation(m_modules).firstRefusal();
+    const QString refusal = m_service.validationRefusal();
     if (refusal.isEmpty())
         return true;
     Dialogs::instance().message(refusal);
     return false;
 }
 
-bool movVendasPdvNFCe::fail(const QString& message, const QString& detail)
-{
-    qCWarning(lcNfceWindow).noquote() << "NFC-e not issued:" << detail;
-    Dialogs::instance().message(message, Dialogs::Kind::Error);
-    if (const FileStatus logged = m_modules.store->LogSaleAction(QStringLiteral("Falha NFCe")); !logged)
-        qCWarning(lcNfceWindow).noquote() << logged.message();
-    return false;
-}
-
 bool movVendasPdvNFCe::btnEmitirClick(QObject* sender)
 {
-    if (!m_settingsError.isEmpty())
-        return fail(m_settingsError, QStringLiteral("layout setting"));
-    const Hourglass hourglass;
-    NfceIssue issue(m_modules, m_settings);
-    issue.previewBeforePrinting = showPreview;
-    const bool scan = m_mnuScan->isChecked();
-
     if (sender == m_btnVisualizar) {
+        const Hourglass hourglass;
         QString error;
-        const std::optional<DanfceModel> draft = issue.draft(scan, &error);
+        const std::optional<DanfceModel> draft = m_service.draft(&error);
         if (!draft) {
             Dialogs::instance().message(error, Dialogs::Kind::Error);
             return false;
@@ -274,37 +209,57 @@ bool movVendasPdvNFCe::btnEmitirClick(QObject* sender)
         showPreview(*draft);
         return true;
     }
+    if (!m_service.startIssue())
+        return false;
+    m_issuing = true;
+    ScreenCursor::ShowHourglass();
+    return true;
+}
 
-    const NfceIssueResult result = [&] {
-        const StatusStep step(statusChanged, NfceStatus::Sending);
-        return issue.issue(scan);
-    }();
+void movVendasPdvNFCe::issueProgress(const QString& text)
+{
+    if (m_issuing && statusChanged)
+        statusWindow().showText(text);
+}
+
+void movVendasPdvNFCe::issueFinished(const NfceIssueResult& result)
+{
+    if (!m_issuing)
+        return;  // the sale screen's issue: its own to tell
+    m_issuing = false;
+    ScreenCursor::ShowNormal();
+    if (m_statusWindow)
+        m_statusWindow->hide();
     if (!result.issued()) {
-        if (!result.answerXml.isEmpty())
-            ExibirMotivos(result.answerXml);
-        return fail(result.message, result.detail);
+        for (const QString& motivo : NfeMotivoScanner::motivos(result.answerXml))
+            addOutput(motivo);
+        Dialogs::instance().message(result.message, Dialogs::Kind::Error);
+        return;
     }
     addOutput(QStringLiteral("Protocolo: ") + result.protocol);
     addOutput(QStringLiteral("Recibo: ") + result.receipt);
-    ExibirMotivos(result.answerXml);
+    for (const QString& motivo : NfeMotivoScanner::motivos(result.answerXml))
+        addOutput(motivo);
     for (const QString& warning : result.warnings)
         Dialogs::instance().message(warning, Dialogs::Kind::Warning);
-    if (result.offline)
-        emit NfcePendingNotesNotice::instance().noteStored();
-    return true;
 }
 
 bool movVendasPdvNFCe::ExisteContingencia()
 {
-    return NfceContingency(m_modules, m_settings).ExisteContingencia();
+    return m_service.ExisteContingencia();
 }
 
 void movVendasPdvNFCe::TransmitirContingencia()
 {
     const Hourglass hourglass;
-    const NfceTransmission transmission = NfceContingency(m_modules, m_settings).TransmitirContingencia();
-    if (!transmission.answerXml.isEmpty())
-        ExibirMotivos(transmission.answerXml);
+    const NfceTransmission transmission = m_service.TransmitirContingencia();
+    for (const QString& motivo : NfeMotivoScanner::motivos(transmission.answerXml))
+        addOutput(motivo);
+    ShowTransmission(transmission);
+}
+
+void movVendasPdvNFCe::ShowTransmission(const NfceTransmission& transmission)
+{
     for (const QString& warning : transmission.warnings)
         Dialogs::instance().message(warning, Dialogs::Kind::Warning);
     if (!transmission.ok()) {
@@ -315,49 +270,38 @@ void movVendasPdvNFCe::TransmitirContingencia()
 
 void movVendasPdvNFCe::btnVerificarConexaoClick()
 {
-    const Hourglass hourglass;
     addOutput(QString());
     addOutput(QStringLiteral("Verificação de Conexão: "));
-    const NfeWebServiceResult status = [this] {
-        const StatusStep step(statusChanged, NfceStatus::ServiceStatus);
-        return NfceIssue(m_modules, m_settings).checkStatus();
-    }();
-    if (status.answered())
-        ExibirMotivos(status.answerXml);
-    else
-        addOutput(status.message);
+    reportStatus(NfceStatus::ServiceStatus);
+    m_service.startStatusQuery(this, [this](const NfeWebServiceResult& status) {
+        reportStatus(NfceStatus::Idle);
+        if (status.answered())
+            ExibirMotivos(status.answerXml);
+        else
+            addOutput(status.message);
+    });
+}
+
+void movVendasPdvNFCe::reportStatus(NfceStatus status)
+{
+    if (statusChanged)
+        statusChanged(status);
 }
 
 void movVendasPdvNFCe::mnuConfiguracaoClick()
 {
-    const QString folder = m_settings.note.certificateFolder;
-    const QString password = m_settings.note.certificatePassword;
+    const QString folder = m_service.settings().note.certificateFolder;
+    const QString password = m_service.settings().note.certificatePassword;
     frmConfiguracaoNfce window(
         m_modules.store->tblConfiguracao,
         [this, folder, password] { return PickCertificate(folder, password, runModal, this); }, this);
     runModal(window);
-    applyStoreConfiguration();
-}
-
-void movVendasPdvNFCe::applyStoreConfiguration()
-{
-    const Dataset& configuration = m_modules.store->tblConfiguracao;
-    const QString serial = configuration.field(QStringLiteral("TX_NFE_CERTIFICADO")).asString().trimmed();
-    if (!CertificateInfo::sameSerialNumber(serial, m_settings.note.certificateSerial))
-        m_settings.webService.https.clientCertificate = {};  // loaded again, by the new serial, at the next call
-    m_settings.note.certificateSerial = serial;
-    m_settings.webService.state = configuration.field(QStringLiteral("TX_NFE_ESTADO")).asString().trimmed();
-    m_settings.note.state = m_settings.webService.state;
-    // The CSC read at creation stays: only the environment changes here.
-    const bool production = configuration.field(QStringLiteral("TP_NFE_AMBIENTE")).asString() == QLatin1String("P");
-    m_settings.note.environment = production ? NfeEnvironment::Production : NfeEnvironment::Homologation;
-    m_settings.webService.environment = m_settings.note.environment;
-    showSettings();
+    m_service.applyStoreConfiguration();
 }
 
 void movVendasPdvNFCe::btnEnviarClick()
 {
-    NfceNoteMail mail(m_modules, m_settings);
+    NfceNoteMail mail(m_modules, m_service.settings());
     if (const QString refusal = mail.accountRefusal(); !refusal.isEmpty()) {
         Dialogs::instance().message(refusal, Dialogs::Kind::Warning);
         return;
@@ -388,7 +332,8 @@ void movVendasPdvNFCe::btnEnviarClick()
 
 void movVendasPdvNFCe::btnImprimirClick()
 {
-    const QString path = chooseNoteFile(m_settings.programFolder + QStringLiteral("nfe"));
+    const NfceIssueSettings& settings = m_service.settings();
+    const QString path = chooseNoteFile(settings.programFolder + QStringLiteral("nfe"));
     if (path.isEmpty())
         return;
     QString error;
@@ -396,7 +341,7 @@ void movVendasPdvNFCe::btnImprimirClick()
     std::optional<DanfceModel> receipt;
     if (note)
         receipt = note->receipt(&error);
-    if (!receipt || !PrintDanfce(*receipt, m_settings.receipt, m_settings.printerName, &error)) {
+    if (!receipt || !PrintDanfce(*receipt, settings.receipt, settings.printerName, &error)) {
         qCWarning(lcNfceWindow).noquote() << "stored NFC-e not printed:" << path;
         Dialogs::instance().message(error, Dialogs::Kind::Error);
         return;
@@ -413,7 +358,7 @@ QString movVendasPdvNFCe::chooseNoteFile(const QString& folder) const
 
 void movVendasPdvNFCe::mnuConsultarClick()
 {
-    const QString path = chooseNoteFile(m_settings.programFolder + QStringLiteral("NFe"));
+    const QString path = chooseNoteFile(m_service.settings().programFolder + QStringLiteral("NFe"));
     if (path.isEmpty())
         return;
     QString error;
@@ -423,20 +368,20 @@ void movVendasPdvNFCe::mnuConsultarClick()
         Dialogs::instance().message(error, Dialogs::Kind::Error);
         return;
     }
-    const Hourglass hourglass;
-    const NfeWebServiceResult answer = [&] {
-        const StatusStep step(statusChanged, NfceStatus::Consulting);
-        return NfceIssue(m_modules, m_settings).consult(note->accessKey);
-    }();
-    if (!answer.answered()) {
-        qCWarning(lcNfceWindow).noquote() << "NFC-e" << note->accessKey << "not consulted:" << answer.detail;
-        Dialogs::instance().message(answer.message, Dialogs::Kind::Error);
-        return;
-    }
-    addOutput(QStringLiteral("Protocolo: ") + answer.nProt);
-    ExibirMotivos(answer.answerXml);
-    if (answer.accepted && !answer.nProt.isEmpty())
-        fillMissingProtocol(note->accessKey, answer.nProt);
+    reportStatus(NfceStatus::Consulting);
+    const QString accessKey = note->accessKey;
+    m_service.startConsultation(accessKey, this, [this, accessKey](const NfeWebServiceResult& answer) {
+        reportStatus(NfceStatus::Idle);
+        if (!answer.answered()) {
+            qCWarning(lcNfceWindow).noquote() << "NFC-e" << accessKey << "not consulted:" << answer.detail;
+            Dialogs::instance().message(answer.message, Dialogs::Kind::Error);
+            return;
+        }
+        addOutput(QStringLiteral("Protocolo: ") + answer.nProt);
+        ExibirMotivos(answer.answerXml);
+        if (answer.accepted && !answer.nProt.isEmpty())
+            fillMissingProtocol(accessKey, answer.nProt);
+    });
 }
 
 // A sale whose authorisation answer was lost (the program stopped, the
@@ -459,9 +404,9 @@ void movVendasPdvNFCe::fillMissingProtocol(const QString& accessKey, const QStri
         qCInfo(lcNfceWindow) << "protocol" << protocol << "written to the sale of NFC-e" << accessKey;
 }
 
-void movVendasPdvNFCe::previewReceipt(const DanfceModel& model)
+void movVendasPdvNFCe::PreviewReceipt(const DanfceModel& model, const DanfceSettings& settings,
+                                      const std::function<int(QDialog&)>& runModal, QWidget* parent)
 {
-    const DanfceSettings& settings = m_settings.receipt;
     // A thermal printer's 203 dpi, so the preview looks like the paper.
     constexpr int dotsPerMetre = 8000;
     QImage measure(1, 1, QImage::Format_RGB32);
@@ -476,7 +421,7 @@ void movVendasPdvNFCe::previewReceipt(const DanfceModel& model)
     page.fill(Qt::white);
     painter.paint(page);
 
-    QDialog window(this);
+    QDialog window(parent);
     window.setWindowTitle(QStringLiteral("Visualizar NFCe"));
     auto* image = new QLabel;
     image->setPixmap(QPixmap::fromImage(page));
@@ -485,7 +430,10 @@ void movVendasPdvNFCe::previewReceipt(const DanfceModel& model)
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(scroll);
     window.resize(page.width() + 40, 700);
-    runModal(window);
+    if (runModal)
+        runModal(window);
+    else
+        window.exec();
 }
 
 } // namespace pdv

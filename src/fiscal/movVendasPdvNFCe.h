@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fiscal/NfceIssue.h"
+#include "fiscal/NfceService.h"
 #include "fiscal/NfceStatusMessage.h"
 
 #include <QByteArray>
@@ -20,55 +21,47 @@ namespace pdv {
 struct DataModules;
 class PanelStatusBar;
 
-// "Emissão de NFCe": the holder of the configured fiscal component. One
-// instance is created hidden at start-up and kept for the whole run; the
-// sale screen reaches it through current() to validate and issue each
-// fiscal sale. Shown, it offers the manual actions (connection check,
-// issue, preview).
-//
-// Reads the workstation's settings (sections "Certificado",
-// "ImpressoraNFCe", "Produto", "NFCe" of "sistema.ini") once, when created.
+// "Emissão de NFCe": a view over the NFC-e service. Shown from the sale
+// screen's "Janela de NFCe", it offers the manual actions (connection
+// check, issue, preview, print, consult and e-mail a note, the emission
+// series, the store's NFC-e configuration) and lists what the authority
+// answered. The service owns the settings and the issuing; the window
+// follows its signals and may be created and destroyed at will.
 class movVendasPdvNFCe : public QDialog {
     Q_OBJECT
 public:
-    explicit movVendasPdvNFCe(DataModules& modules, QWidget* parent = nullptr);
+    // `modules` and `service` must outlive the window.
+    movVendasPdvNFCe(DataModules& modules, NfceService& service, QWidget* parent = nullptr);
     ~movVendasPdvNFCe() override;
-
-    // The program's current instance (the one the sale screen issues with);
-    // null before start-up created it or after it was destroyed.
-    static movVendasPdvNFCe* current();
-    static void setCurrent(movVendasPdvNFCe* window);
-    // The sale screen's fiscal finish: ValidarVendaNFCe, then btnEmitirClick
-    // with the "Emitir NFCe" button, on the current instance. False, with
-    // the cashier told, when there is none.
-    // `beforeIssue`, when set, runs once the sale passed the checks, just
-    // before the authority is asked.
-    static bool IssueCurrentSale(const std::function<void()>& beforeIssue = {});
 
     // The checks before every issue; on the first failure its message is
     // shown and false returned.
     bool ValidarVendaNFCe();
-    // Issues the current sale (sender: the "Emitir NFCe" button), or shows
-    // the receipt of its unsigned note (sender: the "Visualizar NFCe"
-    // button). True when the note was authorised (or previewed); any failure
-    // is shown in an error box, logged as "Falha NFCe" and returns false.
+    // Starts the issue of the current sale (sender: the "Emitir NFCe"
+    // button), or shows the receipt of its unsigned note (sender: the
+    // "Visualizar NFCe" button). True when the preview was shown or the
+    // issue started; false when the sale could not be mapped for the
+    // preview or another issue is out. The issue's outcome comes later
+    // (NfceService::issueFinished): its protocol and receipt to the output,
+    // or its failure in an error box.
     bool btnEmitirClick(QObject* sender);
     // Whether offline notes wait in the pending folder (NfceContingency).
     bool ExisteContingencia();
     // Sends the waiting notes; what stops the pass is shown in an error box
     // ("Sem conexão com a internet" when the authority does not answer).
     void TransmitirContingencia();
-    // The status query, its motives to the output.
+    // The boxes that tell the user how a pass over the pending notes went.
+    static void ShowTransmission(const NfceTransmission& transmission);
+    // The status query, asked off the user-interface thread; its motives
+    // to the output when it answers.
     void btnVerificarConexaoClick();
     // Writes `response` to "temp.xml" in the program folder and adds each
     // xMotivo of it as a line of the output.
     void ExibirMotivos(const QByteArray& response);
     // "Opções" / "Configuração": the store's NFC-e settings window, then
-    // its certificate, state and environment applied (also after
-    // "Cancelar") for the rest of the run.
+    // its certificate, state and environment applied by the service (also
+    // after "Cancelar") for the rest of the run.
     void mnuConfiguracaoClick();
-    // Takes certificate serial, state and environment from STR_CONFIGURACAO.
-    void applyStoreConfiguration();
     // "Enviar NFCe": the current sale's note (PDF and XML) to the address
     // the user confirms, through the point of sale's mail account.
     void btnEnviarClick();
@@ -76,10 +69,16 @@ public:
     // receipt written to the NFC-e printer.
     void btnImprimirClick();
     // "Opções" / "Consultar Nota Fiscal": a stored note chosen in the
-    // working folder, asked of the authority by its key; its protocol and
-    // the motives to the output. An authorised note whose sale still lacks
-    // its protocol gets it.
+    // working folder, asked of the authority by its key off the
+    // user-interface thread; its protocol and the motives to the output
+    // when it answers. An authorised note whose sale still lacks its
+    // protocol gets it.
     void mnuConsultarClick();
+
+    // The receipt painted as on the paper, in a modal window run through
+    // `runModal`.
+    static void PreviewReceipt(const DanfceModel& model, const DanfceSettings& settings,
+                               const std::function<int(QDialog&)>& runModal, QWidget* parent);
 
     QPushButton* btnEmitir() const { return m_btnEmitir; }
     QPushButton* btnVisualizar() const { return m_btnVisualizar; }
@@ -92,32 +91,30 @@ public:
     PanelStatusBar* stbStatus() const { return m_status; }
     QStringList output() const;
 
-    // What the issue uses; tests point the web services at a local authority.
-    NfceIssueSettings& issueSettings() { return m_settings; }
-    // Why the settings could not be read (an unknown layout); empty when fine.
-    const QString& settingsError() const { return m_settingsError; }
-
     // Shows the preview of a receipt; the default paints it into a modal
     // window run through `runModal`.
     std::function<void(const DanfceModel&)> showPreview;
     std::function<int(QDialog&)> runModal;
-    // Told of every step while the authority is asked; the shared status
-    // message window by default.
+    // Told of every step while the authority is asked by a manual action;
+    // the window's own status message by default.
     NfceStatusCallback statusChanged;
+    // The status message the window owns (made on first use).
+    frmStatusNfce& statusWindow();
 
 private:
-    void readSettings();
     void showSettings();
+    void reportStatus(NfceStatus status);
+    void issueProgress(const QString& text);
+    void issueFinished(const NfceIssueResult& result);
     void addOutput(const QString& line);
-    bool fail(const QString& message, const QString& detail);
-    void previewReceipt(const DanfceModel& model);
     // A kept note chosen in `folder`; empty when the user gave up.
     QString chooseNoteFile(const QString& folder) const;
     void fillMissingProtocol(const QString& accessKey, const QString& protocol);
 
     DataModules& m_modules;
-    NfceIssueSettings m_settings;
-    QString m_settingsError;
+    NfceService& m_service;
+    bool m_issuing = false;  // an issue this window started is out
+    QPointer<frmStatusNfce> m_statusWindow;
     QPushButton* m_btnVerificarConexao = nullptr;
     QPushButton* m_btnEmitir = nullptr;
     QPushButton* m_btnVisualizar = nullptr;
@@ -129,8 +126,6 @@ private:
     QAction* m_mnuConsultar = nullptr;
     QPlainTextEdit* m_output = nullptr;
     PanelStatusBar* m_status = nullptr;
-
-    static QPointer<movVendasPdvNFCe> s_current;
 };
 
 } // namespace pdv

@@ -61,10 +61,6 @@ QString letters(int m)
 
 SaleCompletion::SaleCompletion(DataModules& modules, SaleScreenMode mode) : m_modules(modules), m_mode(mode)
 {
-    issueNfce = [] {
-        Dialogs::instance().message(NfceUnavailableMessage, Dialogs::Kind::Warning);
-        return false;
-    };
     askCustomerPassword = [this]() -> std::optional<QString> {
         frmAutenticacao window(*m_modules.sistema);
         if (window.exec() != QDialog::Accepted)
@@ -87,7 +83,8 @@ QString SaleCompletion::DebitCode(const QString& saleCode, int m, int count)
 SaleCompletion::Result SaleCompletion::refuse(const QString& message, Focus focus)
 {
     ScreenCursor::ShowNormal();
-    Dialogs::instance().message(message);
+    m_refusal = message;
+    m_refusalKind = Dialogs::Kind::Plain;
     m_focus = focus;
     return Result::Refused;
 }
@@ -119,6 +116,7 @@ SaleCompletion::Result SaleCompletion::Finalize()
         ~Hourglass() { ScreenCursor::ShowNormal(); }
     } hourglass;
     m_focus = Focus::None;
+    m_refusal.clear();
     m_stopped = false;
 
     dtmStore& store = *m_modules.store;
@@ -387,7 +385,17 @@ SaleCompletion::Result SaleCompletion::finishFiscal()
     if (!sale.post() || !stepDone(13))
         return Result::Refused;
 
-    bool ok = issueNfce();
+    if (!startNfce)
+        return fiscalFailed(NfceUnavailableMessage, Dialogs::Kind::Warning);
+    if (const QString refusal = startNfce(); !refusal.isEmpty())
+        return fiscalFailed(refusal, Dialogs::Kind::Plain);
+    return Result::Issuing;
+}
+
+SaleCompletion::Result SaleCompletion::FinishFiscal(bool issued)
+{
+    m_refusal.clear();
+    bool ok = issued;
     if (ok) {
         const ProgramSettings settings = ProgramSettings::read(IniFile(Paths::ProgramIniPath()), S("RJ"));
         if (settings.nfcePrinter.secondCopy == S("S"))
@@ -395,7 +403,14 @@ SaleCompletion::Result SaleCompletion::finishFiscal()
     }
     if (ok)
         return Result::Finished;
-    sale.edit();
+    return fiscalFailed(QString(), Dialogs::Kind::Plain);
+}
+
+SaleCompletion::Result SaleCompletion::fiscalFailed(const QString& message, Dialogs::Kind kind)
+{
+    m_refusal = message;
+    m_refusalKind = kind;
+    m_modules.store->tblVendas.edit();
     return Result::FiscalFailed;
 }
 

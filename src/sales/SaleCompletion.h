@@ -3,6 +3,8 @@
 #include "data/DataModules.h"
 #include "sales/SaleScreenMode.h"
 
+#include "platform/ui/Dialogs.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -15,7 +17,8 @@ class Dataset;
 // sale datasets (tblVendas, tblVendasProdutos, tblVendasRecebimentos) is
 // complete and consistent, writes its final values to the sale, its
 // receivables, its items and its customer, and finishes it in the screen's
-// issuing mode: a counter sale ("B") or an NFC-e ("C", handed to `issueNfce`).
+// issuing mode: a counter sale ("B") or an NFC-e ("C", handed to the fiscal
+// job through `startNfce`, and completed by FinishFiscal when it ends).
 //
 // The order of the work:
 //   1. SaleOrigin := mode; a pending item or receivable edit is posted.
@@ -37,14 +40,17 @@ class Dataset;
 //      store-credit charges from the finance configuration.
 //   10. the customer's last purchase date.
 //   12. each item's share of the final value.
-//   13. the finish of the mode.
+//   13. the finish of the mode: a counter sale ends here; a fiscal sale takes
+//      its NFC-e number and is handed over (Result::Issuing), and
+//      FinishFiscal, told whether the note was issued, prints the second
+//      copy ("SegundaVia") and ends it.
 //
 // Every post is committed on its own (the credit step excepted), so a
 // failure in the middle leaves the rows written so far; the sale is not "E"
 // until its counter finish, and running Finalize again completes the rest
-// without counting anything twice. A refusal shows its message through
-// Dialogs and changes nothing but the posts of steps 1, 5 and 6 (which only
-// store what the screen holds).
+// without counting anything twice. A refusal changes nothing but the posts
+// of steps 1, 5 and 6 (which only store what the screen holds); its text
+// comes back in refusal() for the screen to show.
 //
 // Runs on the user-interface thread; modules.store, modules.controller and
 // modules.sistema must exist.
@@ -53,21 +59,34 @@ public:
     SaleCompletion(DataModules& modules, SaleScreenMode mode);
 
     enum class Result {
-        Refused,      // a check failed and its message was shown (or a post failed)
+        Refused,      // a check failed (refusal() says why) or a post failed
         Cancelled,    // the customer's password was not given
         Finished,     // the sale is finished: the screen closes
         FiscalFailed, // NFC-e issue or its second copy failed: the screen stays open
+        Issuing,      // the NFC-e is out: FinishFiscal completes the sale
     };
     enum class Focus { None, Manager, Salesperson };
 
     Result Finalize();
+    // After Result::Issuing, once the fiscal job ended: `issued` when its
+    // note was authorised or stored offline. Finished, or FiscalFailed with
+    // the sale in edit again (a new try reuses its NFC-e number).
+    Result FinishFiscal(bool issued);
+
+    // Why the last Finalize or FinishFiscal refused, as the cashier reads
+    // it, and the kind of box it goes in; empty when there is nothing to
+    // show (a failed post has been through the error handler).
+    const QString& refusal() const { return m_refusal; }
+    Dialogs::Kind refusalKind() const { return m_refusalKind; }
     // The box the screen should focus after the last refusal.
     Focus focusAfterRefusal() const { return m_focus; }
 
-    // Fiscal hand-over (validation and issue of the NFC-e of the current
-    // sale): true when issued. The default tells the cashier that NFC-e
-    // issuing is not available here and returns false.
-    std::function<bool()> issueNfce;
+    // Fiscal hand-over: starts the job that validates and issues the NFC-e
+    // of the current sale. Empty when the job is out (its end must reach
+    // FinishFiscal); otherwise why it was not started, for the cashier
+    // (FiscalFailed). None: NFC-e issuing is not available here
+    // (NfceUnavailableMessage, in a warning box).
+    std::function<QString()> startNfce;
     // Asks the customer's purchase password; nullopt when cancelled. The
     // default shows the authentication window.
     std::function<std::optional<QString>()> askCustomerPassword;
@@ -100,6 +119,7 @@ public:
 
 private:
     Result refuse(const QString& message, Focus focus = Focus::None);
+    Result fiscalFailed(const QString& message, Dialogs::Kind kind);
     bool stepDone(int step);
     bool checkReceivableForms();
     bool checkReceivableTotal();
@@ -113,6 +133,8 @@ private:
     DataModules& m_modules;
     SaleScreenMode m_mode;
     Focus m_focus = Focus::None;
+    QString m_refusal;
+    Dialogs::Kind m_refusalKind = Dialogs::Kind::Plain;
     bool m_stopped = false;
 };
 

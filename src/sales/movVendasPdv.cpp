@@ -19,6 +19,7 @@
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
 #include "fiscal/CertificadoValido.h"
+#include "fiscal/NfceService.h"
 #include "fiscal/NfceStatusMessage.h"
 #include "fiscal/movVendasPdvNFCe.h"
 
@@ -26,7 +27,9 @@
 #include "platform/ui/DatasetNavigator.h"
 #include "platform/ui/DatasetTableModel.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/InputBlocker.h"
 #include "platform/ui/PanelStatusBar.h"
+#include "platform/ui/ScreenCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -111,9 +114,20 @@ void paintBox(QWidget* box, const QColor& colour)
 
 } // namespace
 
+movVendasPdv::movVendasPdv(DataModules& modules, NfceService& nfce, QWidget* parent)
+    : movVendasPdv(&nfce, modules, parent)
+{
+}
+
 movVendasPdv::movVendasPdv(DataModules& modules, QWidget* parent)
+    : movVendasPdv(nullptr, modules, parent)
+{
+}
+
+movVendasPdv::movVendasPdv(NfceService* nfce, DataModules& modules, QWidget* parent)
     : mstMaster(*modules.sistema, QStringLiteral("movVendasPdv"), parent)
     , m_modules(modules)
+    , m_nfce(nfce)
     , m_store(*modules.store)
     , m_totals(modules)
     , m_entry(modules, m_totals)
@@ -128,11 +142,34 @@ movVendasPdv::movVendasPdv(DataModules& modules, QWidget* parent)
     fillLists();
     openSale();
     qApp->installEventFilter(this);
+    if (m_nfce) {
+        connect(m_nfce, &NfceService::issueProgress, this, [this](const QString& text) {
+            if (m_completion && m_waiting)
+                m_waiting->showText(text);
+        });
+        connect(m_nfce, &NfceService::issueFinished, this, &movVendasPdv::nfceIssueFinished);
+    }
 }
 
 movVendasPdv::~movVendasPdv()
 {
     qApp->removeEventFilter(this);
+}
+
+bool movVendasPdv::isIssuing() const
+{
+    return m_inputBlocker != nullptr;
+}
+
+frmStatusNfce* movVendasPdv::waitingMessage() const
+{
+    return m_waiting.data();
+}
+
+bool movVendasPdv::canClose()
+{
+    // The sale is the authority's until its answer is written.
+    return !isIssuing();
 }
 
 QAction* movVendasPdv::action(const char* name) const
@@ -922,28 +959,60 @@ void movVendasPdv::showReturnMode()
 
 void movVendasPdv::FinalizeSale()
 {
+    if (m_completion)
+        return;
     m_store.tblVendasProdutos.checkBrowseMode();
-    SaleCompletion completion(m_modules, m_mode);
-    const std::function<bool(const std::function<void()>&)> issue =
-        issueNfce ? issueNfce : movVendasPdvNFCe::IssueCurrentSale;
-    completion.issueNfce = [issue] {
-        // The cashier waits on the tax authority from here on: say so
-        // without asking for a click, and take the message away afterwards.
-        // A sale refused by the checks shows only the refusal.
-        const auto showWaiting = [] {
-            frmStatusNfce& status = frmStatusNfce::shared();
-            status.setText(QStringLiteral("Gerando Cupom Fiscal, aguarde..."));
-            status.centreOnMainWindow();
-            status.show();
-            status.raise();
-            QApplication::processEvents();
-        };
-        const bool issued = issue(showWaiting);
-        if (frmStatusNfce* status = frmStatusNfce::existing())
-            status->hide();
-        return issued;
-    };
-    switch (completion.Finalize()) {
+    m_completion = std::make_unique<SaleCompletion>(m_modules, m_mode);
+    if (m_nfce)
+        m_completion->startNfce = [this] { return startNfceIssue(); };
+    finishCompletion(m_completion->Finalize());
+}
+
+QString movVendasPdv::startNfceIssue()
+{
+    // A sale refused by the checks shows only the refusal.
+    if (const QString refusal = m_nfce->validationRefusal(); !refusal.isEmpty())
+        return refusal;
+    // The cashier waits on the tax authority from here on: the screen stays
+    // painted and says what is going on, but a key or a click now would act
+    // on a sale that is not the screen's until the answer is written.
+    m_inputBlocker = std::make_unique<InputBlocker>(this);
+    if (!m_waiting)
+        m_waiting = new frmStatusNfce(this);
+    m_waiting->showText(QStringLiteral("Gerando Cupom Fiscal, aguarde..."));
+    if (!m_nfce->startIssue()) {
+        m_inputBlocker.reset();
+        m_waiting->hide();
+        return QStringLiteral("Outra NFC-e está sendo emitida. Aguarde e tente novamente.");
+    }
+    return {};
+}
+
+void movVendasPdv::nfceIssueFinished(const NfceIssueResult& result)
+{
+    if (!m_completion)
+        return;  // not this screen's issue
+    m_inputBlocker.reset();
+    if (m_waiting)
+        m_waiting->hide();
+    ScreenCursor::ShowNormal();
+    if (!result.issued())
+        Dialogs::instance().message(result.message, Dialogs::Kind::Error);
+    for (const QString& warning : result.warnings)
+        Dialogs::instance().message(warning, Dialogs::Kind::Warning);
+    finishCompletion(m_completion->FinishFiscal(result.issued()));
+}
+
+void movVendasPdv::finishCompletion(SaleCompletion::Result result)
+{
+    if (result == SaleCompletion::Result::Issuing) {
+        ScreenCursor::ShowHourglass();
+        return;
+    }
+    const std::unique_ptr<SaleCompletion> completion = std::move(m_completion);
+    if (!completion->refusal().isEmpty())
+        Dialogs::instance().message(completion->refusal(), completion->refusalKind());
+    switch (result) {
     case SaleCompletion::Result::Finished:
         accept();
         return;
@@ -953,12 +1022,13 @@ void movVendasPdv::FinalizeSale()
         m_store.tblVendas.edit();
         break;
     case SaleCompletion::Result::Refused:
-        if (completion.focusAfterRefusal() == SaleCompletion::Focus::Manager)
+        if (completion->focusAfterRefusal() == SaleCompletion::Focus::Manager)
             m_manager->setFocus(Qt::OtherFocusReason);
-        else if (completion.focusAfterRefusal() == SaleCompletion::Focus::Salesperson)
+        else if (completion->focusAfterRefusal() == SaleCompletion::Focus::Salesperson)
             m_salesperson->setFocus(Qt::OtherFocusReason);
         break;
     case SaleCompletion::Result::Cancelled:
+    case SaleCompletion::Result::Issuing:
         break;
     }
     showSale();
@@ -1021,12 +1091,12 @@ void movVendasPdv::InvoiceServiceOrders()
 
 void movVendasPdv::ShowNfceWindow()
 {
-    movVendasPdvNFCe* shown = movVendasPdvNFCe::current();
-    QWidget* owner = shown && shown->parentWidget() ? shown->parentWidget() : parentWidget();
-    if (!shown)
-        shown = new movVendasPdvNFCe(m_modules, owner);
-    showModal(*shown);
-    movVendasPdvNFCe::setCurrent(new movVendasPdvNFCe(m_modules, owner));
+    if (!m_nfce) {
+        Dialogs::instance().message(SaleCompletion::NfceUnavailableMessage, Dialogs::Kind::Warning);
+        return;
+    }
+    movVendasPdvNFCe window(m_modules, *m_nfce, this);
+    showModal(window);
 }
 
 void movVendasPdv::ShowShortcutKeys()

@@ -2,6 +2,7 @@
 
 #include "widgets/mstMaster.h"
 #include "data/DataModules.h"
+#include "sales/SaleCompletion.h"
 #include "sales/SaleCustomer.h"
 #include "sales/SaleItemEditing.h"
 #include "sales/SaleItemEntry.h"
@@ -26,6 +27,10 @@ class QTableView;
 namespace pdv {
 
 class CurrencyEdit;
+class InputBlocker;
+class NfceService;
+class frmStatusNfce;
+struct NfceIssueResult;
 class DatasetNavigator;
 class DatasetTableModel;
 class SaleItemsGrid;
@@ -51,12 +56,28 @@ class dtmStore;
 //
 // Modal windows it opens (manager authorisation) go through `runModal`,
 // so that tests drive them without exec() blocking.
+//
+// A fiscal sale's NFC-e is issued by the NFC-e service as a job: while it
+// is out the screen stays painted and shows what the authority is being
+// asked, takes no key or click and cannot be closed; the finish goes on
+// when the job ends.
 class movVendasPdv final : public mstMaster {
     Q_OBJECT
 
 public:
+    // A screen that issues its fiscal sales through `nfce`, which must
+    // outlive it.
+    movVendasPdv(DataModules& modules, NfceService& nfce, QWidget* parent = nullptr);
+    // A screen without NFC-e issuing: its fiscal finish answers that NFC-e
+    // is not available here (a sale reprinted, the item entry).
     explicit movVendasPdv(DataModules& modules, QWidget* parent = nullptr);
     ~movVendasPdv() override;
+
+    // The sale's NFC-e is out: input is ignored, closing is refused.
+    bool isIssuing() const;
+    // The message the cashier reads while the NFC-e is out; null before the
+    // first issue.
+    frmStatusNfce* waitingMessage() const;
 
     SaleScreenMode mode() const { return m_mode; }
     // F11.
@@ -79,17 +100,12 @@ public:
     void InvoiceServiceOrders();
     // "Teclas de Atalho".
     void ShowShortcutKeys();
-    // "Janela de NFCe": the current NFC-e window shown modally, then a fresh
-    // one in its place for later issues, owned by the window that owns the
-    // old one (never by this screen, which it outlives).
+    // "Janela de NFCe": an NFC-e window over the service, shown modally.
     void ShowNfceWindow();
     static const QString ShortcutKeysText;
 
     // The certificate check of the fiscal mode; CertificadoValido by default.
     std::function<bool()> certificadoValido;
-    // Issues the fiscal sale, running its argument between the checks and
-    // the issue; movVendasPdvNFCe::IssueCurrentSale when empty.
-    std::function<bool(const std::function<void()>&)> issueNfce;
     // Runs a modal window; exec() when empty.
     std::function<int(QDialog&)> runModal;
 
@@ -145,10 +161,18 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void escapePressed() override { KeepWaiting(); }
+    bool canClose() override;
     void closing(int result) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    movVendasPdv(NfceService* nfce, DataModules& modules, QWidget* parent);
+
+    // The fiscal hand-over of SaleCompletion: the checks, then the job.
+    QString startNfceIssue();
+    void nfceIssueFinished(const NfceIssueResult& result);
+    void finishCompletion(SaleCompletion::Result result);
+
     void buildControls();
     void buildMenus();
     void fillLists();
@@ -191,6 +215,11 @@ private:
     void printBooklet();
 
     DataModules& m_modules;
+    NfceService* m_nfce = nullptr;
+    // While the sale's NFC-e is out.
+    std::unique_ptr<SaleCompletion> m_completion;
+    std::unique_ptr<InputBlocker> m_inputBlocker;
+    QPointer<frmStatusNfce> m_waiting;
     dtmStore& m_store;
     SaleTotals m_totals;
     SaleItemEntry m_entry;

@@ -11,6 +11,7 @@
 #include "data/dtmService.h"
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
+#include "fiscal/NfceService.h"
 #include "fiscal/movVendasPdvNFCe.h"
 #include "reports/PointOfSaleMailAccount.h"
 
@@ -46,6 +47,7 @@ ProgramStartup::~ProgramStartup()
     if (auto* application = qobject_cast<PdvApplication*>(QCoreApplication::instance()))
         application->setExceptionHandler(nullptr);
     m_mainWindow.reset();
+    m_nfce.reset();
     m_human.reset();
     m_service.reset();
     UsePointOfSaleMailAccountForReports(nullptr);
@@ -93,7 +95,13 @@ ProgramStartup::Outcome ProgramStartup::run()
         Dialogs::instance().message(CustomerWindowUnavailableMessage, Dialogs::Kind::Information);
         return Outcome::End;
     }
-    m_mainWindow = std::make_unique<frmPDV>(m_modules, m_options.windowClass);
+    createNfceService();
+    m_mainWindow = std::make_unique<frmPDV>(m_modules, *m_nfce, m_options.windowClass);
+    // The receipt preview some workstations ask for before printing an
+    // issued note, over the main window.
+    m_nfce->previewReceipt = [nfce = m_nfce.get(), main = m_mainWindow.get()](const DanfceModel& model) {
+        movVendasPdvNFCe::PreviewReceipt(model, nfce->settings().receipt, {}, main);
+    };
 
     {
         frmSplash splash;
@@ -124,7 +132,6 @@ bool ProgramStartup::createDataModules()
     if (!m_service->Start() && ProgramExit::instance().endRequested())
         return false;
     m_human = std::make_unique<dtmHuman>(m_modules);
-    createNfceWindow();
     return !ProgramExit::instance().endRequested();
 }
 
@@ -140,12 +147,11 @@ void ProgramStartup::createPostalCodeModule()
     // created here, after the system data module.
 }
 
-void ProgramStartup::createNfceWindow()
+void ProgramStartup::createNfceService()
 {
-    // Hidden and kept for the whole run: the main window owns it, so it goes
-    // with the main window, before the data modules it reads.
-    auto* window = new movVendasPdvNFCe(m_modules, m_mainWindow.get());
-    movVendasPdvNFCe::setCurrent(window);
+    // Before the main window, which hands it to the windows that issue; it
+    // reads only the workstation's settings until the first issue.
+    m_nfce = std::make_unique<NfceService>(m_modules);
 }
 
 } // namespace pdv

@@ -15,6 +15,7 @@ class dtmStore;
 class dtmService;
 class dtmHuman;
 class frmPDV;
+class NfceService;
 
 // The start of the point-of-sale program, in this order:
 //   1. unless the first argument is "CONSULTA" (any case), a copy already
@@ -28,15 +29,15 @@ class frmPDV;
 //   5. the postal-code module;
 //   6. the main window: with "CONSULTA" or "CADASTRO" the customer window,
 //      which this version does not have yet (a message, then the end);
-//      otherwise frmPDV;
+//      otherwise the NFC-e service, then frmPDV, which gets it;
 //   7. the splash window, shown at once;
 //   8. the customer, finance, store, service and human-resources data
-//      modules, then the NFC-e window;
+//      modules;
 //   9. the splash window goes away;
 //  10. the main window is shown: its first showing starts the login.
 // Everything created lives as long as this object, which the program keeps
-// until its event loop ends; the main window goes first, then the modules
-// in the reverse order of their creation.
+// until its event loop ends; the main window goes first, then the NFC-e
+// service, then the modules in the reverse order of their creation.
 class ProgramStartup {
 public:
     enum class Outcome {
@@ -61,6 +62,7 @@ public:
     dtmSistema* sistema() const { return m_sistema.get(); }
     const DataModules& modules() const { return m_modules; }
     frmPDV* mainWindow() const { return m_mainWindow.get(); }
+    NfceService* nfceService() const { return m_nfce.get(); }
 
     static const QString AlreadyRunningQuestion;
     static const QString CustomerWindowUnavailableMessage;
@@ -72,7 +74,7 @@ private:
     void createOnlineServicesModule();
     void createPostalCodeModule();
     bool createDataModules();
-    void createNfceWindow();
+    void createNfceService();
 
     QStringList m_arguments;
     Options m_options;
@@ -84,6 +86,7 @@ private:
     std::unique_ptr<dtmStore> m_store;
     std::unique_ptr<dtmService> m_service;
     std::unique_ptr<dtmHuman> m_human;
+    std::unique_ptr<NfceService> m_nfce;
     std::unique_ptr<frmPDV> m_mainWindow;
 };
 

@@ -21,6 +21,7 @@
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
 #include "fiscal/NfceContingency.h"
+#include "fiscal/NfceService.h"
 #include "fiscal/movVendasPdvNFCe.h"
 #include "sales/SaleReceipt.h"
 #include "sales/movVendasPdv.h"
@@ -73,9 +74,10 @@ struct NormalCursorAtEnd {
 
 } // namespace
 
-frmPDV::frmPDV(DataModules& modules, const QString& windowClass, QWidget* parent)
+frmPDV::frmPDV(DataModules& modules, NfceService& nfce, const QString& windowClass, QWidget* parent)
     : QMainWindow(parent)
     , m_modules(modules)
+    , m_nfce(nfce)
     , m_instance(new SingleInstance(windowClass, this))
     , m_loginTimer(new QTimer(this))
     , m_status(new PanelStatusBar(this))
@@ -104,6 +106,8 @@ frmPDV::frmPDV(DataModules& modules, const QString& windowClass, QWidget* parent
     m_pendingNotes->setObjectName(QStringLiteral("pnlContingencia"));
     m_pendingNotes->setVisible(false);
     connect(m_pendingNotes, &QPushButton::clicked, this, &frmPDV::sendPendingNotes);
+    // An offline issue shows the panel at once, whichever window issued.
+    connect(&m_nfce, &NfceService::pendingNotesChanged, this, &frmPDV::updatePendingNotesPanel);
     auto* centre = new QWidget(this);
     auto* layout = new QVBoxLayout(centre);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -472,23 +476,21 @@ void frmPDV::checkForUpdate()
 
 void frmPDV::updatePendingNotesPanel()
 {
-    // Shown exactly when offline NFC-e notes wait to be sent; an offline
-    // issue shows it at once, whichever NFC-e window issued it.
-    connect(&NfcePendingNotesNotice::instance(), &NfcePendingNotesNotice::noteStored, this,
-            &frmPDV::updatePendingNotesPanel, Qt::UniqueConnection);
-    movVendasPdvNFCe* nfce = movVendasPdvNFCe::current();
-    m_pendingNotes->setVisible(nfce && nfce->ExisteContingencia());
+    // Shown exactly when offline NFC-e notes wait to be sent.
+    m_pendingNotes->setVisible(m_nfce.ExisteContingencia());
     m_pendingNotes->repaint();
 }
 
 void frmPDV::sendPendingNotes()
 {
-    movVendasPdvNFCe* nfce = movVendasPdvNFCe::current();
-    if (!nfce)
-        return;
-    nfce->TransmitirContingencia();
+    {
+        ScreenCursor::ShowHourglass();
+        const NfceTransmission transmission = m_nfce.TransmitirContingencia();
+        ScreenCursor::ShowNormal();
+        movVendasPdvNFCe::ShowTransmission(transmission);
+    }
     // What is left (a refused note, a sub-folder) keeps the panel.
-    if (nfce->ExisteContingencia())
+    if (m_nfce.ExisteContingencia())
         return;
     m_pendingNotes->setVisible(false);
     m_pendingNotes->repaint();
@@ -547,6 +549,8 @@ void frmPDV::warnAboutCertificateExpiry()
 void frmPDV::openConfiguration()
 {
     iniConfiguracao window(sistema(), this);
+    // The next note follows what was saved, without a restart.
+    connect(&window, &iniConfiguracao::saved, &m_nfce, &NfceService::reloadSettings);
     showModal(window);
 }
 
@@ -662,7 +666,7 @@ void frmPDV::startSale()
         store.tblProdutos.setOrder(QStringLiteral("CD_PRODUTO"));
         const QVariant saleId = sales.value(QStringLiteral("ID_VENDA"));
         {
-            movVendasPdv window(m_modules, this);
+            movVendasPdv window(m_modules, m_nfce, this);
             ScreenCursor::ShowNormal();
             showModal(window);
         }

@@ -14,6 +14,7 @@ class QToolBar;
 namespace pdv {
 
 struct DataModules;
+class NfceService;
 class dtmSistema;
 class frmLogin;
 class PanelStatusBar;
@@ -42,8 +43,11 @@ public:
     static const QString WindowClass; // "TfrmPDV"
 
     // `modules.sistema` exists already; the other modules must exist before
-    // the login timer ticks. `modules` must outlive the window.
-    explicit frmPDV(DataModules& modules, const QString& windowClass = WindowClass, QWidget* parent = nullptr);
+    // the login timer ticks. `modules` and `nfce` must outlive the window,
+    // which hands the service to the sale screen and follows its pending
+    // notes.
+    frmPDV(DataModules& modules, NfceService& nfce, const QString& windowClass = WindowClass,
+           QWidget* parent = nullptr);
     ~frmPDV() override;
 
     // Shows a modal window (the login, the point-of-sale choice, the
@@ -159,6 +163,7 @@ private:
     dtmSistema& sistema() const;
 
     DataModules& m_modules;
+    NfceService& m_nfce;
     SingleInstance* m_instance;
     QTimer* m_loginTimer;
     PanelStatusBar* m_status;

@@ -147,8 +147,7 @@ void iniConfiguracao::save()
         Dialogs::instance().message(written.message(), Dialogs::Kind::Error);
         return;
     }
-    if (reloadNfceSettings)
-        reloadNfceSettings();
+    emit saved();
     accept();
 }
 

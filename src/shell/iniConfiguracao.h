@@ -16,8 +16,8 @@ namespace pdv {
 
 // "Configuração": the NFC-e settings of this workstation, the seven keys of
 // section "Certificado" of the program's "sistema.ini". The window shows
-// them as read when it is created; "OK" writes all seven at once and has
-// the NFC-e window reload them, "Cancelar" writes nothing.
+// them as read when it is created; "OK" writes all seven at once and tells
+// whoever listens (saved), "Cancelar" writes nothing.
 //
 // The certificate button lists the workstation's certificate store and
 // fills in the serial number of the one chosen.
@@ -32,8 +32,6 @@ public:
     void setCertificatePicker(std::function<std::optional<QString>()> picker);
     // Runs the certificate list modally; exec() by default.
     std::function<int(QDialog&)> runModal;
-    // Called after the settings were written (the NFC-e window reloads).
-    std::function<void()> reloadNfceSettings;
 
     // What the fields hold now, as it would be written.
     NfceCertificateSettings settings() const;
@@ -48,6 +46,10 @@ public:
     QLineEdit* edtCSC() const { return m_productionCsc; }
     QPushButton* btnOK() const { return m_ok; }
     QPushButton* btnCancelar() const { return m_cancel; }
+
+signals:
+    // "OK" wrote the settings (the NFC-e service reads them again).
+    void saved();
 
 private:
     void showSettings(const NfceCertificateSettings& settings);

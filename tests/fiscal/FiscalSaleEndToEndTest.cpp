@@ -15,13 +15,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <chrono>
 
 namespace pdv::test {
 namespace {
 
 // A fiscal sale from the first key to the closed screen: the cashier rings
 // it up on the sale screen with the keyboard, launches the receivables and
-// finishes it; the NFC-e window made at start-up issues it to the local
+// finishes it; the NFC-e service made at start-up issues it to the local
 // tax authority with the workstation's installed certificate.
 class FiscalSaleEndToEndTest : public NfceWindowTest {
 protected:
@@ -38,14 +41,12 @@ protected:
                                        "ID_CONTA_RECEITA = 2, ID_CENTROCUSTO = 1, ID_ESTOQUE = 1, DT_CAIXA = ?"),
                         {QDateTime(QDate(2026, 12, 15), QTime(0, 0))}));
         ASSERT_TRUE(store->tblPontosVenda.refresh());
-        movVendasPdvNFCe::setCurrent(window.get());
         startSale();
     }
 
     void TearDown() override
     {
         screen.reset();
-        movVendasPdvNFCe::setCurrent(nullptr);
         NfceWindowTest::TearDown();
     }
 
@@ -82,15 +83,15 @@ protected:
 
     void openScreen()
     {
-        screen = std::make_unique<movVendasPdv>(modules);
-        // What the cashier sees while the screen hands the sale over.
-        screen->issueNfce = [this](const std::function<void()>& beforeIssue) {
-            return movVendasPdvNFCe::IssueCurrentSale([&] {
-                beforeIssue();
-                const frmStatusNfce* status = frmStatusNfce::existing();
-                waitMessages << (status && status->isVisible() ? status->text() : QString());
-            });
+        screen = std::make_unique<movVendasPdv>(modules, *service);
+        // What the cashier reads while the note is out: the screen's own
+        // waiting message, as it stands after the screen took each step.
+        const auto readWaiting = [this] {
+            const frmStatusNfce* status = screen->waitingMessage();
+            waitMessages << (status && status->isVisible() ? status->text() : QString());
         };
+        QObject::connect(service.get(), &NfceService::issueStarted, screen.get(), readWaiting);
+        QObject::connect(service.get(), &NfceService::issueProgress, screen.get(), readWaiting);
         screen->show();
         screen->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
@@ -146,9 +147,11 @@ protected:
         ASSERT_EQ(store->tblVendasRecebimentos.recordCount(), 1) << dialogs.texts().join(u'|').toStdString();
     }
 
+    // "Finalizar Venda", then the event loop until the note is back.
     void finish()
     {
         QTest::mouseClick(screen->btnFinalizar(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !screen->isIssuing(); }, 60000));
         settle();
     }
 
@@ -189,8 +192,12 @@ TEST_F(FiscalSaleEndToEndTest, AnAuthorisedSaleEndsWithItsProtocolItsKeptNoteAnd
     finish();
 
     EXPECT_TRUE(screenClosed()) << dialogs.texts().join(u'|').toStdString();
-    EXPECT_EQ(waitMessages, QStringList{QStringLiteral("Gerando Cupom Fiscal, aguarde...")});
-    EXPECT_FALSE(frmStatusNfce::existing() && frmStatusNfce::existing()->isVisible());
+    EXPECT_EQ(waitMessages, (QStringList{QStringLiteral("Gerando Cupom Fiscal, aguarde..."),
+                                         QStringLiteral("Verificando Status do servico..."),
+                                         QStringLiteral("Enviando dados da NFe..."),
+                                         QStringLiteral("Consultando Recibo de Lote...")}));
+    ASSERT_NE(screen->waitingMessage(), nullptr);
+    EXPECT_FALSE(screen->waitingMessage()->isVisible());
 
     const QVariantList row = storedSale();
     EXPECT_EQ(row[0].toString(), QStringLiteral("E"));
@@ -273,7 +280,105 @@ TEST_F(FiscalSaleEndToEndTest, ARejectedNoteLeavesTheSaleOpenAndTheRetryReusesIt
     EXPECT_EQ(row[4].toString(), number);
     EXPECT_FALSE(row[1].toString().isEmpty());
     EXPECT_EQ(server->authority().noteSituation(row[3].toString()), QStringLiteral("100"));
-    EXPECT_EQ(waitMessages.size(), 2);
+    EXPECT_EQ(waitMessages.count(QStringLiteral("Gerando Cupom Fiscal, aguarde...")), 2);
+}
+
+TEST_F(FiscalSaleEndToEndTest, ASaleRefusedByTheFiscalChecksShowsOnlyTheRefusalAndAsksNothingOfTheAuthority)
+{
+    ASSERT_TRUE(sql(QStringLiteral("UPDATE STR_PRODUTOS SET CD_SITUACAO_TRIBUTARIA = '099' WHERE ID_PRODUTO = ?"), {rice}));
+    ASSERT_TRUE(store->tblProdutos.refresh());
+    ringUpOnTheScreen();
+    if (HasFatalFailure())
+        return;
+    const qsizetype requests = server->requests().size();
+
+    QTest::mouseClick(screen->btnFinalizar(), Qt::LeftButton);
+    settle();
+
+    EXPECT_FALSE(screen->isIssuing());
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Produto \"000123\" com CST terminando com dois ultimos dígitos inválidos.")});
+    // No wait: the cashier is not told of an issue that never started.
+    EXPECT_TRUE(waitMessages.isEmpty()) << waitMessages.join(u'|').toStdString();
+    EXPECT_EQ(screen->waitingMessage(), nullptr);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(screen->btnFinalizar()->text(), QStringLiteral("Falha, tente novamente"));
+    EXPECT_EQ(server->requests().size(), requests);
+    const QVariantList row = storedSale();
+    EXPECT_NE(row[0].toString(), QStringLiteral("E"));
+    EXPECT_FALSE(row[4].toString().isEmpty());
+    EXPECT_EQ(row[5].toString(), QStringLiteral("C"));
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(FiscalSaleEndToEndTest, WhileTheAuthorityTakesTwentySecondsTheScreenPaintsAndIgnoresTheCashier)
+{
+    service->settings().webService.https.timeoutSeconds = 60;
+    ringUpOnTheScreen();
+    if (HasFatalFailure())
+        return;
+    server->queue(SefazReply{});  // the status query
+    server->queue(SefazReply::delayed(std::chrono::seconds(20)));  // the lot
+
+    QTest::mouseClick(screen->btnFinalizar(), Qt::LeftButton);
+    ASSERT_TRUE(screen->isIssuing());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return waitMessages.contains(QStringLiteral("Enviando dados da NFe...")); }, 15000))
+        << waitMessages.join(u'|').toStdString();
+
+    // The lot is at the authority: the user-interface thread is free.
+    PaintCounter painted;
+    screen->installEventFilter(&painted);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(50);
+    screen->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return painted.paints > 0 && ticks >= 3; }, 5000));
+    EXPECT_TRUE(screen->isIssuing()) << "the authority answered early: nothing was waited on";
+
+    const auto snapshot = [this] {
+        return QStringList{screen->stbStatus()->panelText(movVendasPdv::ModePanel), screen->edtProduto()->text(),
+                           screen->edtQuantidade()->text(), screen->btnFinalizar()->text(),
+                           QString::number(store->tblVendasProdutos.recordCount()),
+                           QString::number(screen->isVisible())};
+    };
+    const QStringList before = snapshot();
+    // The cashier, tired of waiting: another mode, a product, Escape,
+    // "Manter Aguardando", "Finalizar Venda" again, the window's close.
+    QWidget* focused = screen->focusWidget() ? screen->focusWidget() : screen.get();
+    for (Qt::Key k : {Qt::Key_F11, Qt::Key_F6, Qt::Key_F12, Qt::Key_Escape})
+        QTest::keyClick(focused, k);
+    QTest::keyClicks(screen->edtProduto(), QStringLiteral("000124"));
+    QTest::keyClick(screen->edtProduto(), Qt::Key_Return);
+    QTest::mouseClick(screen->btnManter(), Qt::LeftButton);
+    QTest::mouseClick(screen->btnFinalizar(), Qt::LeftButton);
+    screen->close();
+    settle();
+
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(screen->isIssuing());
+    EXPECT_TRUE(screen->waitingMessage() && screen->waitingMessage()->isVisible());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !screen->isIssuing(); }, 60000));
+    settle();
+    EXPECT_TRUE(screenClosed()) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(storedSale()[0].toString(), QStringLiteral("E"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM STR_VENDAS_PRODUTOS WHERE ID_VENDA = ?"), {saleKey}).toInt(), 1);
 }
 
 } // namespace

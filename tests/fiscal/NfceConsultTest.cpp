@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QTest>
 
 namespace pdv::test {
 namespace {
@@ -30,6 +31,10 @@ protected:
         window->statusChanged = [&](NfceStatus s) { statuses << NfceStatusText(s); };
         dialogs.pick(path);
         window->mnuConsultar()->trigger();
+        // Asked off the user-interface thread: done when the step is over.
+        if (!statuses.isEmpty())
+            EXPECT_TRUE(QTest::qWaitFor([&] { return statuses.size() >= 2; }, 30000));
+        window->statusChanged = nullptr;
         return statuses;
     }
 

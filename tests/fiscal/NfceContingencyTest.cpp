@@ -21,9 +21,8 @@ protected:
         NfceWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        movVendasPdvNFCe::setCurrent(window.get());
         main = std::make_unique<frmPDV>(
-            modules, QStringLiteral("TfrmPDV-contingency-%1").arg(QCoreApplication::applicationPid()));
+            modules, *service, QStringLiteral("TfrmPDV-contingency-%1").arg(QCoreApplication::applicationPid()));
         // Shown as at start-up, without the login that would follow.
         main->show();
         main->tmrLogin()->stop();
@@ -32,7 +31,6 @@ protected:
     void TearDown() override
     {
         main.reset();
-        movVendasPdvNFCe::setCurrent(nullptr);
         NfceWindowTest::TearDown();
     }
 

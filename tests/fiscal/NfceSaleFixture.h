@@ -245,15 +245,19 @@ private:
 
 // The shop of NfceSaleFixture issuing with the test certificate, in
 // homologation, in Rio de Janeiro; skipped, saying why, without the
-// official schema packages.
+// official schema packages (a failure instead under CI=true).
 class NfceNoteFixture : public NfceSaleFixture {
 protected:
     static inline const QString Csc = QStringLiteral("0123456789ABCDEF0123456789ABCDEF0123");
 
     void SetUp() override
     {
-        if (!QDir(nfeSchemasRoot()).exists())
+        if (!QDir(nfeSchemasRoot()).exists()) {
+            // A build machine must have them: there a missing package fails.
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                FAIL() << "the official NF-e schema packages are not at " << nfeSchemasRoot().toStdString();
             GTEST_SKIP() << "the official NF-e schema packages are not at " << nfeSchemasRoot().toStdString();
+        }
         ASSERT_TRUE(TestCertificateSet::shared().ok()) << TestCertificateSet::shared().error.toStdString();
         NfceSaleFixture::SetUp();
     }

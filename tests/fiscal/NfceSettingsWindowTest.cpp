@@ -3,6 +3,7 @@
 #include "fiscal/NfceStatusMessage.h"
 #include "fiscal/frmCertificados.h"
 #include "fiscal/frmConfiguracaoNfce.h"
+#include "fiscal/NfceService.h"
 #include "fiscal/movVendasPdvNFCe.h"
 
 #include "platform/nfe/CertificateInfo.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <memory>
@@ -32,14 +34,16 @@ protected:
                                        "TP_NFE_AMBIENTE = ?"),
                         {QStringLiteral("0A0B"), QStringLiteral("MG"), QStringLiteral("T")}));
         ASSERT_TRUE(store->tblConfiguracao.refresh());
-        window = std::make_unique<movVendasPdvNFCe>(modules);
-        window->issueSettings().note = settings(NfeLayout::V310);
+        service = std::make_unique<NfceService>(modules);
+        service->settings().note = settings(NfeLayout::V310);
+        window = std::make_unique<movVendasPdvNFCe>(modules, *service);
         window->statusChanged = nullptr;
     }
 
     void TearDown() override
     {
         window.reset();
+        service.reset();
         NfceNoteFixture::TearDown();
     }
 
@@ -50,6 +54,7 @@ protected:
                 value(sql.arg(QStringLiteral("TP_NFE_AMBIENTE")))};
     }
 
+    std::unique_ptr<NfceService> service;
     std::unique_ptr<movVendasPdvNFCe> window;
 };
 
@@ -92,7 +97,7 @@ TEST_F(NfceSettingsWindowTest, OkStoresTheValuesCancelKeepsThemAndBothApplyTheSt
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(storedRow(), c.stored);
         EXPECT_EQ(store->tblConfiguracao.state(), Dataset::State::Browse);
-        const NfceIssueSettings& applied = window->issueSettings();
+        const NfceIssueSettings& applied = service->settings();
         EXPECT_EQ(applied.note.certificateSerial, c.stored[0].toString());
         EXPECT_EQ(applied.webService.state, c.stored[1].toString());
         EXPECT_EQ(applied.note.environment, c.applied);
@@ -132,12 +137,14 @@ TEST_F(NfceSettingsWindowTest, TheCertificateButtonListsTheStoreAndFillsInTheCho
     // Both files the installation's password opens, the other one left out.
     EXPECT_EQ(listed.size(), 2) << listed.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(CertificateInfo::sameSerialNumber(storedRow()[0].toString(), certificates.legacy.serialNumber));
-    EXPECT_TRUE(CertificateInfo::sameSerialNumber(window->issueSettings().note.certificateSerial,
+    EXPECT_TRUE(CertificateInfo::sameSerialNumber(service->settings().note.certificateSerial,
                                                   certificates.legacy.serialNumber));
 }
 
-TEST(NfceStatusMessageTest, EachStatusShowsItsTextInOneSharedWindowAndIdleHidesIt)
+TEST(NfceStatusMessageTest, EachStatusShowsItsTextInTheOwnersWindowAndIdleHidesIt)
 {
+    QWidget owner;
+    auto* window = new frmStatusNfce(&owner);
     const std::pair<NfceStatus, const char*> texts[] = {
         {NfceStatus::ServiceStatus, "Verificando Status do servico..."},
         {NfceStatus::Sending, "Enviando dados da NFe..."},
@@ -151,40 +158,41 @@ TEST(NfceStatusMessageTest, EachStatusShowsItsTextInOneSharedWindowAndIdleHidesI
     };
     for (const auto& [status, text] : texts) {
         SCOPED_TRACE(text);
-        NfceStatusChanged(status);
-        frmStatusNfce* window = frmStatusNfce::existing();
-        ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window, &frmStatusNfce::shared());
+        window->showStatus(status);
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->text(), QString::fromUtf8(text));
         EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
     }
-    const frmStatusNfce* first = frmStatusNfce::existing();
+    // One window per owner, whatever the burst of steps.
+    EXPECT_EQ(owner.findChildren<frmStatusNfce*>().size(), 1);
 
     // A step the cashier need not see changes nothing.
-    NfceStatusChanged(NfceStatus::Other);
-    EXPECT_EQ(frmStatusNfce::existing(), first);
-    EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(first->text(), QStringLiteral("Enviando Email..."));
+    window->showStatus(NfceStatus::Other);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->text(), QStringLiteral("Enviando Email..."));
 
-    NfceStatusChanged(NfceStatus::Idle);
-    EXPECT_FALSE(first->isVisible());
-    NfceStatusChanged(NfceStatus::Consulting);
-    EXPECT_EQ(frmStatusNfce::existing(), first);
-    EXPECT_TRUE(first->isVisible());
-    NfceStatusChanged(NfceStatus::Idle);
+    window->showStatus(NfceStatus::Idle);
+    EXPECT_FALSE(window->isVisible());
+    window->showStatus(NfceStatus::Consulting);
+    EXPECT_TRUE(window->isVisible());
+    window->showStatus(NfceStatus::Idle);
 }
 
 TEST_F(NfceSettingsWindowTest, TheConnectionCheckShowsItsStepAndHidesItAfterwards)
 {
     // No authority listens on this port: the check fails, the window still goes.
-    window->issueSettings().webService.addressOverrides.insert(nfeServiceName(NfeService::StatusServico),
+    service->settings().webService.addressOverrides.insert(nfeServiceName(NfeService::StatusServico),
                                                                QStringLiteral("https://127.0.0.1:1/status"));
-    window->issueSettings().webService.https.connectTimeoutSeconds = 1;
+    service->settings().webService.https.connectTimeoutSeconds = 1;
     QList<NfceStatus> steps;
     window->statusChanged = [&](NfceStatus status) { steps << status; };
     window->btnVerificarConexao()->click();
+    // Asked off the user-interface thread: the step shows until it answers.
+    EXPECT_EQ(steps, QList<NfceStatus>{NfceStatus::ServiceStatus});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return steps.size() >= 2; }, 30000));
     EXPECT_EQ(steps, (QList<NfceStatus>{NfceStatus::ServiceStatus, NfceStatus::Idle}));
+    EXPECT_FALSE(window->output().filter(QStringLiteral("Verificação de Conexão: ")).isEmpty());
+    EXPECT_FALSE(window->output().last().isEmpty());  // why it failed
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "NfceSaleFixture.h"
 
+#include "fiscal/NfceService.h"
 #include "fiscal/movVendasPdvNFCe.h"
 
 #include "data/SaleActionLog.h"
@@ -10,14 +11,15 @@
 
 #include <QDirIterator>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 
 namespace pdv::test {
 
-// The NFC-e window over the shop of NfceSaleFixture, issuing in layout
-// 3.10 to a local tax authority, its receipt printer a file of the program
-// folder.
+// The NFC-e service and its window over the shop of NfceSaleFixture,
+// issuing in layout 3.10 to a local tax authority, the receipt printer a
+// file of the program folder.
 class NfceWindowTest : public NfceNoteFixture {
 protected:
     void SetUp() override
@@ -34,21 +36,23 @@ protected:
         server = std::make_unique<LocalSefazServer>(options);
         ASSERT_TRUE(server->start()) << server->error().toStdString();
 
-        window = std::make_unique<movVendasPdvNFCe>(modules);
-        window->showPreview = [this](const DanfceModel& model) { previews.append(model); };
-        NfceIssueSettings& s = window->issueSettings();
+        service = std::make_unique<NfceService>(modules);
+        service->previewReceipt = [this](const DanfceModel& model) { previews.append(model); };
+        pointAtLocalAuthority(*service);
+        NfceIssueSettings& s = service->settings();
         s.note = settings(NfeLayout::V310);
-        s.webService.addressOverrides = server->addressOverrides();
-        s.webService.https.extraCaFile = LocalSefazCertificates::shared().caCertificate;
-        s.webService.https.connectTimeoutSeconds = 5;
-        s.webService.https.timeoutSeconds = 10;
-        s.webService.receiptInterval = std::chrono::milliseconds(10);
         s.printerName = printerFile();
+        window = std::make_unique<movVendasPdvNFCe>(modules, *service);
+        window->showPreview = [this](const DanfceModel& model) { previews.append(model); };
+        QObject::connect(service.get(), &NfceService::issueFinished, [this](const NfceIssueResult& result) {
+            finished.append(result);
+        });
     }
 
     void TearDown() override
     {
         window.reset();
+        service.reset();
         server.reset();
         NfceNoteFixture::TearDown();
     }
@@ -97,11 +101,40 @@ protected:
         return false;
     }
 
-    bool issue() { return window->btnEmitirClick(window->btnEmitir()); }
+    // Where the program reaches the authority: not a workstation setting,
+    // so a reload of the settings keeps it.
+    void pointAtLocalAuthority(NfceService& nfce)
+    {
+        NfeWebServiceSettings& ws = nfce.settings().webService;
+        ws.addressOverrides = server->addressOverrides();
+        ws.https.extraCaFile = LocalSefazCertificates::shared().caCertificate;
+        ws.https.connectTimeoutSeconds = 5;
+        ws.https.timeoutSeconds = 10;
+        ws.receiptInterval = std::chrono::milliseconds(10);
+    }
+
+    // Until the service's issue ends, the event loop running meanwhile.
+    // Bounded only so that a hung exchange fails the test instead of the run.
+    bool waitForIssue(int finishedBefore, int seconds = 60)
+    {
+        return QTest::qWaitFor([&] { return finished.size() > finishedBefore; }, seconds * 1000);
+    }
+
+    // "Emitir NFCe" on the window, then its outcome: issued (authorised or
+    // stored offline) or not.
+    bool issue()
+    {
+        const int before = int(finished.size());
+        if (!window->btnEmitirClick(window->btnEmitir()))
+            return false;
+        return waitForIssue(before) && finished.last().issued();
+    }
 
     std::unique_ptr<LocalSefazServer> server;
+    std::unique_ptr<NfceService> service;
     std::unique_ptr<movVendasPdvNFCe> window;
     QList<DanfceModel> previews;
+    QList<NfceIssueResult> finished;  // every issueFinished of the service
 };
 
 } // namespace pdv::test

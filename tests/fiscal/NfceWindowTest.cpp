@@ -83,7 +83,7 @@ TEST_F(NfceWindowTest, ARejectedNoteLeavesTheSaleAndARetryReusesItsNumber)
 
 TEST_F(NfceWindowTest, AWorkstationAskingForAPreviewSeesTheIssuedReceiptBeforeItIsPrinted)
 {
-    window->issueSettings().receipt.preview = true;
+    service->settings().receipt.preview = true;
     ringUpCashSale();
     ASSERT_TRUE(issue()) << dialogs.texts().join(u'|').toStdString();
 
@@ -128,7 +128,8 @@ TEST_F(NfceWindowTest, TheStatusBarShowsTheWorkstationsSettings)
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(QByteArray("[Certificado]\r\n") + c.ini);
         ini.close();
-        movVendasPdvNFCe fresh(modules);
+        NfceService freshService(modules);
+        movVendasPdvNFCe fresh(modules, freshService);
         EXPECT_EQ(fresh.windowTitle(), QStringLiteral("Emissão de NFCe"));
         EXPECT_EQ(fresh.stbStatus()->panelText(0), c.certificate);
         EXPECT_EQ(fresh.stbStatus()->panelText(1), c.state);
@@ -137,18 +138,70 @@ TEST_F(NfceWindowTest, TheStatusBarShowsTheWorkstationsSettings)
     EXPECT_TRUE(QDir(programFolder.path() + QStringLiteral("/NFe/Contigencias")).exists());
 }
 
-TEST_F(NfceWindowTest, TheSaleScreenIssuesThroughTheCurrentWindow)
+TEST_F(NfceWindowTest, TheStatusBarFollowsTheSettingsTheServiceReadsAgain)
+{
+    QFile ini(programFolder.path() + QStringLiteral("/sistema.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Certificado]\r\nNumero=0A1B\r\nEstado=MG\r\nAmbiente=P\r\n");
+    ini.close();
+    EXPECT_EQ(window->stbStatus()->panelText(1), QStringLiteral("UF: RJ"));
+
+    service->reloadSettings();
+
+    EXPECT_EQ(window->stbStatus()->panelText(0), QStringLiteral("Certificado: 0A1B"));
+    EXPECT_EQ(window->stbStatus()->panelText(1), QStringLiteral("UF: MG"));
+    EXPECT_EQ(window->stbStatus()->panelText(2), QStringLiteral("Ambiente: Produção"));
+    // Where the authority is reached is the program's: the reload keeps it.
+    EXPECT_EQ(service->settings().webService.addressOverrides, server->addressOverrides());
+}
+
+TEST_F(NfceWindowTest, TheServiceIssuesOneNoteAtATimeTellingEachStepAfterItReturns)
 {
     ringUpCashSale();
-    movVendasPdvNFCe::setCurrent(nullptr);
-    EXPECT_FALSE(movVendasPdvNFCe::IssueCurrentSale());
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("A janela de emissão de NFCe não está disponível.")});
+    QStringList events;
+    QObject::connect(service.get(), &NfceService::issueStarted, [&] { events << QStringLiteral("started"); });
+    QObject::connect(service.get(), &NfceService::issueProgress, [&](const QString& text) { events << text; });
+    QObject::connect(service.get(), &NfceService::issueFinished,
+                     [&](const NfceIssueResult& result) {
+                         events << (result.authorised ? QStringLiteral("authorised") : QStringLiteral("failed"));
+                     });
 
-    movVendasPdvNFCe::setCurrent(window.get());
-    dialogs.clear();
-    EXPECT_TRUE(movVendasPdvNFCe::IssueCurrentSale()) << dialogs.texts().join(u'|').toStdString();
+    ASSERT_TRUE(service->startIssue());
+    EXPECT_TRUE(service->isIssuing());
+    EXPECT_FALSE(service->startIssue());
+    // Everything else comes back through the event loop.
+    EXPECT_EQ(events, QStringList{QStringLiteral("started")});
+    ASSERT_TRUE(waitForIssue(0)) << events.join(u'|').toStdString();
+
+    EXPECT_FALSE(service->isIssuing());
+    EXPECT_EQ(events, (QStringList{QStringLiteral("started"), QStringLiteral("Verificando Status do servico..."),
+                                   QStringLiteral("Enviando dados da NFe..."),
+                                   QStringLiteral("Consultando Recibo de Lote..."), QStringLiteral("authorised")}));
     EXPECT_EQ(saleRow()[0].toString(), QStringLiteral("E"));
-    movVendasPdvNFCe::setCurrent(nullptr);
+    // Nobody's window: the service shows nothing itself.
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(window->output().join(u'|').isEmpty());
+}
+
+TEST_F(NfceWindowTest, AnIssueThatCannotStartStillEndsThroughTheEventLoopAndIsLogged)
+{
+    ringUpCashSale();
+    QFile ini(programFolder.path() + QStringLiteral("/sistema.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[NFCe]\r\nVersao=9.99\r\n");
+    ini.close();
+    service->reloadSettings();
+    ASSERT_FALSE(service->settingsError().isEmpty());
+    const qsizetype requests = server->requests().size();
+
+    EXPECT_FALSE(issue());
+
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.first().message, service->settingsError());
+    EXPECT_EQ(dialogs.texts(), QStringList{service->settingsError()});
+    EXPECT_TRUE(logged(QStringLiteral("Falha NFCe")));
+    EXPECT_EQ(server->requests().size(), requests);
+    EXPECT_EQ(saleRow()[0].toString(), QStringLiteral("A"));
 }
 
 } // namespace

@@ -71,7 +71,7 @@ TEST_F(ConfiguracaoTest, WithoutSettingsTheStateIsEmpty)
     EXPECT_EQ(window.settings().environment, QStringLiteral("T"));
 }
 
-TEST_F(ConfiguracaoTest, OkWritesTheKeysAndReloadsTheNfceSettings)
+TEST_F(ConfiguracaoTest, OkWritesTheKeysAndSaysSo)
 {
     writeProgramIni(SavedSettings);
     const struct {
@@ -82,7 +82,7 @@ TEST_F(ConfiguracaoTest, OkWritesTheKeysAndReloadsTheNfceSettings)
         SCOPED_TRACE(c.stored);
         iniConfiguracao window(*sistema);
         int reloads = 0;
-        window.reloadNfceSettings = [&] { ++reloads; };
+        QObject::connect(&window, &iniConfiguracao::saved, [&] { ++reloads; });
         window.show();
         window.cboAmbiente()->setCurrentText(QString::fromUtf8(c.environment));
         window.cboUF()->setCurrentText(QStringLiteral("RJ"));
@@ -115,7 +115,7 @@ TEST_F(ConfiguracaoTest, CancelWritesNothing)
         const QByteArray before = programIni();
         iniConfiguracao window(*sistema);
         int reloads = 0;
-        window.reloadNfceSettings = [&] { ++reloads; };
+        QObject::connect(&window, &iniConfiguracao::saved, [&] { ++reloads; });
         window.show();
         window.cboAmbiente()->setCurrentText(QStringLiteral("Produção"));
         window.edtCSC()->setText(QStringLiteral("OUTRO"));

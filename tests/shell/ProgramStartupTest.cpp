@@ -1,6 +1,7 @@
 #include "../gui/GuiFixture.h"
 
 #include "shell/ProgramStartup.h"
+#include "fiscal/NfceService.h"
 #include "shell/SingleInstance.h"
 #include "shell/frmPDV.h"
 #include "shell/frmSplash.h"
@@ -117,6 +118,13 @@ TEST_F(ProgramStartupTest, ThePointOfSaleStartsBehindTheSplashAndShowsItsWindow)
     startup.mainWindow()->tmrLogin()->stop();
     // The window answers later copies.
     EXPECT_TRUE(SingleInstance(options().windowClass).isRunning());
+    // The NFC-e service, with the receipt preview over the main window, and
+    // no hidden window standing in for it.
+    ASSERT_NE(startup.nfceService(), nullptr);
+    EXPECT_TRUE(startup.nfceService()->previewReceipt != nullptr);
+    EXPECT_FALSE(startup.nfceService()->isIssuing());
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_NE(window->objectName(), QStringLiteral("movVendasPdvNFCe"));
 }
 
 TEST_F(ProgramStartupTest, TheCustomerModesSayTheirWindowIsNotAvailable)

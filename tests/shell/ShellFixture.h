@@ -4,6 +4,7 @@
 
 #include "shell/frmLogin.h"
 #include "shell/frmPDV.h"
+#include "fiscal/NfceService.h"
 #include "shell/frmSelecionaPontoVenda.h"
 #include "data/DataModules.h"
 #include "data/DatabaseSchema.h"
@@ -44,7 +45,8 @@ protected:
             ASSERT_TRUE(DatabaseSchema::loadDemoShop(sistema->connection()));
         }
         modules.sistema = sistema.get();
-        window = std::make_unique<frmPDV>(modules, windowClass());
+        nfce = std::make_unique<NfceService>(modules);
+        window = std::make_unique<frmPDV>(modules, *nfce, windowClass());
         customer = std::make_unique<dtmCustomer>(modules);
         controller = std::make_unique<dtmController>(modules);
         store = std::make_unique<dtmStore>(modules);
@@ -58,6 +60,7 @@ protected:
     void TearDown() override
     {
         window.reset();
+        nfce.reset();
         human.reset();
         service.reset();
         store.reset();
@@ -129,6 +132,7 @@ protected:
     }
 
     DataModules modules;
+    std::unique_ptr<NfceService> nfce;
     std::unique_ptr<frmPDV> window;
     std::unique_ptr<dtmCustomer> customer;
     std::unique_ptr<dtmController> controller;

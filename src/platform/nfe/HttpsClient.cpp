@@ -16,14 +16,14 @@ HttpsClient::HttpsClient(HttpsClientOptions options)
 {
 }
 
-namespace {
-
 // curl_global_init is not thread-safe and must run before any handle.
-void initialiseCurlOnce()
+void HttpsClient::initialiseLibrary()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+namespace {
 
 struct CurlHandleDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
@@ -185,7 +185,7 @@ HttpsResult transferFailure(CURLcode code, const char* errorBuffer, const QStrin
 HttpsResult HttpsClient::post(const QString& url, const QByteArray& body,
                               const QByteArray& contentType) const
 {
-    initialiseCurlOnce();
+    initialiseLibrary();
     const QString host = QUrl(url).host().isEmpty() ? url : QUrl(url).host();
 
     std::unique_ptr<CURL, CurlHandleDeleter> handle(curl_easy_init());

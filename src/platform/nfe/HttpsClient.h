@@ -52,6 +52,12 @@ class HttpsClient {
 public:
     explicit HttpsClient(HttpsClientOptions options);
 
+    // Sets up the transfer library for the whole process. Its global set-up
+    // is not thread-safe: the program calls this on the main thread before
+    // any request may run on another one. Calling it again does nothing;
+    // post() calls it too, for programs that never leave one thread.
+    static void initialiseLibrary();
+
     // POST `body` with the given Content-Type. Blocks until the answer, a
     // failure, or the total timeout.
     HttpsResult post(const QString& url, const QByteArray& body,

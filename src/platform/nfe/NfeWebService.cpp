@@ -3,7 +3,10 @@
 #include "platform/nfe/NfeWebServiceXml.h"
 #include "platform/nfe/SoapEnvelope.h"
 
+#include <libxml/parser.h>
+
 #include <algorithm>
+#include <mutex>
 #include <thread>
 
 namespace pdv {
@@ -123,6 +126,13 @@ struct NfeWebService::Exchange {
     bool answered() const { return !answerXml.isEmpty(); }
 };
 
+void NfeWebService::initialiseLibraries()
+{
+    HttpsClient::initialiseLibrary();
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
+}
+
 NfeWebService::NfeWebService(NfeWebServiceSettings settings)
     : m_settings(std::move(settings))
 {
@@ -131,6 +141,8 @@ NfeWebService::NfeWebService(NfeWebServiceSettings settings)
 NfeWebService::Exchange NfeWebService::call(NfeService service, const QByteArray& message,
                                             const QString& answerElement) const
 {
+    if (m_settings.beforeCall)
+        m_settings.beforeCall(service);
     Exchange exchange;
     NfeWebServiceResult& result = exchange.result;
     const QString url =

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 namespace pdv {
 
@@ -25,6 +26,10 @@ struct NfeWebServiceSettings {
     // each query. Each query is a call bounded by the https timeout.
     int receiptAttempts = 20;
     std::chrono::milliseconds receiptInterval{1000};
+    // Told of each exchange just before it starts, on the thread that runs
+    // the call, so that a caller off the user-interface thread can say
+    // what the authority is being asked. Must not block.
+    std::function<void(NfeService)> beforeCall;
 };
 
 // The NFC-e web services of the state's authority: service status,
@@ -39,6 +44,12 @@ struct NfeWebServiceSettings {
 class NfeWebService {
 public:
     explicit NfeWebService(NfeWebServiceSettings settings);
+
+    // Sets up, for the whole process, the libraries the calls use (the
+    // transfer library and the XML parser), whose global set-up is not
+    // thread-safe. A program that calls the services off its main thread
+    // calls this on the main thread first; calling it again does nothing.
+    static void initialiseLibraries();
 
     // consStatServ. Accepted when the service is in operation (107); any
     // other outcome is the signal to issue in contingency.

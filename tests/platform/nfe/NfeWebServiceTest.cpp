@@ -95,6 +95,28 @@ TEST_F(NfeWebServiceTest, AuthorisationQueriesTheReceiptUntilTheLotIsProcessed)
     EXPECT_EQ(server->authority().noteSituation(note.id), QStringLiteral("100"));
 }
 
+TEST_F(NfeWebServiceTest, EachExchangeIsReportedBeforeItStarts)
+{
+    server->authority().setQueriesInProcess(1);
+    NfeWebServiceSettings settings = serviceSettings();
+    QList<NfeService> reported;
+    int requestsBefore = -1;  // what the server had seen when the first report came
+    settings.beforeCall = [&](NfeService service) {
+        if (reported.isEmpty())
+            requestsBefore = int(server->requests().size());
+        reported << service;
+    };
+    const SignedTestDocument note = documents().note(18, 4321);
+    ASSERT_FALSE(note.xml.isEmpty()) << note.error.toStdString();
+
+    ASSERT_TRUE(NfeWebService(settings).status().accepted);
+    ASSERT_TRUE(NfeWebService(settings).authorise(note.xml, QStringLiteral("1")).accepted);
+
+    EXPECT_EQ(requestsBefore, 0);
+    EXPECT_EQ(reported, (QList<NfeService>{NfeService::StatusServico, NfeService::Autorizacao,
+                                           NfeService::RetAutorizacao, NfeService::RetAutorizacao}));
+}
+
 // What the issue keeps: the signed note with the protocol as read back.
 TEST_F(NfeWebServiceTest, AuthorisedNoteAndItsProtocolMakeAValidProcessedNote)
 {

@@ -214,7 +214,10 @@ TEST_F(SaleCompletionTest, EachRefusalLeavesSaleReceivablesAndCustomerAsTheyWere
         openSale(sale);
         auto finish = completion();
         EXPECT_EQ(finish->Finalize(), SaleCompletion::Result::Refused);
-        EXPECT_EQ(dialogs.texts(), QStringList{c.message});
+        // The text comes back for the screen to show; the rule shows nothing.
+        EXPECT_EQ(finish->refusal(), c.message);
+        EXPECT_EQ(finish->refusalKind(), Dialogs::Kind::Plain);
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
         EXPECT_EQ(finish->focusAfterRefusal(), c.focus);
 
         EXPECT_EQ(storedSale(sale, "TP_SITUACAO").toString(), QStringLiteral("A"));
@@ -235,7 +238,9 @@ TEST_F(SaleCompletionTest, CancellingThePasswordStopsSilently)
     const int sale = saleOf90({{"ID_CLIENTE", CreditCustomer}});
     openSale(sale);
     password.reset();
-    EXPECT_EQ(completion()->Finalize(), SaleCompletion::Result::Cancelled);
+    auto finish = completion();
+    EXPECT_EQ(finish->Finalize(), SaleCompletion::Result::Cancelled);
+    EXPECT_TRUE(finish->refusal().isEmpty());
     EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_DOUBLE_EQ(credit(), 500.0);
     EXPECT_EQ(storedSale(sale, "TP_SITUACAO").toString(), QStringLiteral("A"));
@@ -272,8 +277,11 @@ TEST_F(SaleCompletionTest, AFailedNfceKeepsItsNumberAndAFinishAsCounterSaleTakes
 {
     const int sale = saleOf90({{"ID_CLIENTE", CreditCustomer}});
     openSale(sale);
-    EXPECT_EQ(completion(SaleScreenMode::Fiscal)->Finalize(), SaleCompletion::Result::FiscalFailed);
-    EXPECT_EQ(dialogs.texts(), QStringList{SaleCompletion::NfceUnavailableMessage});
+    auto unavailable = completion(SaleScreenMode::Fiscal);
+    EXPECT_EQ(unavailable->Finalize(), SaleCompletion::Result::FiscalFailed);
+    EXPECT_EQ(unavailable->refusal(), SaleCompletion::NfceUnavailableMessage);
+    EXPECT_EQ(unavailable->refusalKind(), Dialogs::Kind::Warning);
+    EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_EQ(storedSale(sale, "TP_VENDA").toString(), QStringLiteral("C"));
     const QString number = storedSale(sale, "CD_NFCE").toString();
     EXPECT_FALSE(number.isEmpty());
@@ -281,20 +289,33 @@ TEST_F(SaleCompletionTest, AFailedNfceKeepsItsNumberAndAFinishAsCounterSaleTakes
     EXPECT_EQ(store->tblVendas.state(), Dataset::State::Edit);
     EXPECT_DOUBLE_EQ(credit(), 410.0);
 
-    // Tried again as NFC-e, now issued: same number, credit untouched.
+    // Tried again, refused by the fiscal checks: the refusal is the
+    // validation's own text, in a plain box, and the number stays.
+    auto refused = completion(SaleScreenMode::Fiscal);
+    refused->startNfce = [] { return QStringLiteral("Nota de venda sem o CFOP"); };
+    EXPECT_EQ(refused->Finalize(), SaleCompletion::Result::FiscalFailed);
+    EXPECT_EQ(refused->refusal(), QStringLiteral("Nota de venda sem o CFOP"));
+    EXPECT_EQ(refused->refusalKind(), Dialogs::Kind::Plain);
+    EXPECT_EQ(storedSale(sale, "CD_NFCE").toString(), number);
+    EXPECT_EQ(store->tblVendas.state(), Dataset::State::Edit);
+
+    // Tried again as NFC-e, handed to the job, which issues it: same
+    // number, credit untouched.
     auto fiscal = completion(SaleScreenMode::Fiscal);
     int issued = 0;
-    fiscal->issueNfce = [&] {
+    fiscal->startNfce = [&] {
         ++issued;
-        return true;
+        return QString();
     };
-    EXPECT_EQ(fiscal->Finalize(), SaleCompletion::Result::Finished);
+    EXPECT_EQ(fiscal->Finalize(), SaleCompletion::Result::Issuing);
     EXPECT_EQ(issued, 1);
+    EXPECT_NE(storedSale(sale, "TP_SITUACAO").toString(), QStringLiteral("E"));
+    EXPECT_EQ(fiscal->FinishFiscal(true), SaleCompletion::Result::Finished);
     EXPECT_EQ(storedSale(sale, "CD_NFCE").toString(), number);
     EXPECT_EQ(store->SaleOrigin, QStringLiteral("C"));
     EXPECT_EQ(receiptsPrinted, 0); // "SegundaVia" is "N" by default
     EXPECT_DOUBLE_EQ(credit(), 410.0);
-    EXPECT_EQ(passwordsAsked, 2);
+    EXPECT_EQ(passwordsAsked, 3);  // each finish asks again
 }
 
 } // namespace
@@ -330,13 +351,15 @@ TEST_F(SaleFinishModesTest, TheSecondCopyOfAnNfceFollowsTheSettingAndItsFailureK
 {
     struct Case {
         const char* ini;
+        bool issued;  // what the fiscal job answered
         bool printWorks;
         int printed;
         SaleCompletion::Result result;
     } cases[] = {
-        {"", true, 0, SaleCompletion::Result::Finished},
-        {"[ImpressoraNFCe]\r\nSegundaVia=S\r\n", true, 1, SaleCompletion::Result::Finished},
-        {"[ImpressoraNFCe]\r\nSegundaVia=S\r\n", false, 1, SaleCompletion::Result::FiscalFailed},
+        {"", true, true, 0, SaleCompletion::Result::Finished},
+        {"[ImpressoraNFCe]\r\nSegundaVia=S\r\n", true, true, 1, SaleCompletion::Result::Finished},
+        {"[ImpressoraNFCe]\r\nSegundaVia=S\r\n", true, false, 1, SaleCompletion::Result::FiscalFailed},
+        {"[ImpressoraNFCe]\r\nSegundaVia=S\r\n", false, true, 0, SaleCompletion::Result::FiscalFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini);
@@ -347,14 +370,20 @@ TEST_F(SaleFinishModesTest, TheSecondCopyOfAnNfceFollowsTheSettingAndItsFailureK
         const int sale = saleOf90();
         openSale(sale);
         auto finish = completion(SaleScreenMode::Fiscal);
-        finish->issueNfce = [] { return true; };
+        finish->startNfce = [] { return QString(); };
         int printed = 0;
         finish->printReceipt = [&] {
             ++printed;
             return c.printWorks;
         };
-        EXPECT_EQ(finish->Finalize(), c.result);
+        ASSERT_EQ(finish->Finalize(), SaleCompletion::Result::Issuing);
+        EXPECT_EQ(printed, 0);
+        EXPECT_EQ(finish->FinishFiscal(c.issued), c.result);
         EXPECT_EQ(printed, c.printed);
+        // A failure shows nothing more than the job did: no refusal text.
+        EXPECT_TRUE(finish->refusal().isEmpty());
+        EXPECT_EQ(store->tblVendas.state() == Dataset::State::Edit,
+                  c.result == SaleCompletion::Result::FiscalFailed);
         EXPECT_EQ(storedSale(sale, "TP_VENDA").toString(), QStringLiteral("C"));
         EXPECT_FALSE(storedSale(sale, "CD_NFCE").toString().isEmpty());
     }

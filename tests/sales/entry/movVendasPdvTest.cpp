@@ -1,6 +1,7 @@
 #include "SaleScreenFixture.h"
 
 #include "shell/frmPDV.h"
+#include "fiscal/NfceService.h"
 #include "widgets/CurrencyEdit.h"
 #include "sales/SaleItemsGrid.h"
 #include "sales/movVendasPdv.h"
@@ -221,7 +222,8 @@ protected:
         SaleScreenFixture::SetUp();
         addProduct(QStringLiteral("123"), QString(), 10.0);
         openLists();
-        main = std::make_unique<frmPDV>(modules, QStringLiteral("TfrmPDV-entry-%1").arg(QCoreApplication::applicationPid()));
+        nfce = std::make_unique<NfceService>(modules);
+        main = std::make_unique<frmPDV>(modules, *nfce, QStringLiteral("TfrmPDV-entry-%1").arg(QCoreApplication::applicationPid()));
         main->runModal = [this](QDialog& dialog) {
             auto* screen = qobject_cast<movVendasPdv*>(&dialog);
             EXPECT_NE(screen, nullptr);
@@ -239,6 +241,7 @@ protected:
     void TearDown() override
     {
         main.reset();
+        nfce.reset();
         SaleScreenFixture::TearDown();
     }
 
@@ -251,6 +254,7 @@ protected:
         return stored(QStringLiteral("STR_VENDAS"), QString::fromLatin1(name), QStringLiteral("ID_VENDA"), id);
     }
 
+    std::unique_ptr<NfceService> nfce;
     std::unique_ptr<frmPDV> main;
     int screens = 0;
     int itemsOnScreens = 0;

@@ -54,6 +54,7 @@ const char* resultName(pdv::SaleCompletion::Result result)
     case pdv::SaleCompletion::Result::Cancelled: return "cancelled";
     case pdv::SaleCompletion::Result::Finished: return "finished";
     case pdv::SaleCompletion::Result::FiscalFailed: return "fiscal failed";
+    case pdv::SaleCompletion::Result::Issuing: return "issuing";
     }
     return "?";
 }
