@@ -12,8 +12,8 @@ namespace pdv {
 
 // Small readings of dataset fields in the system's own conventions, shared
 // by the data modules, their rules and the windows above them. Include it
-// from source files only: a few of those still keep local helpers of the
-// same names, which would then be ambiguous.
+// from source files only: names this short must not reach every file that
+// includes a header.
 
 // A field name or a text written in the source: names are ASCII, texts are
 // UTF-8 (the source files' encoding).

@@ -5,6 +5,7 @@
 
 #include "widgets/frmAutenticacao.h"
 #include "data/CurrentValue.h"
+#include "data/DatasetFields.h"
 #include "data/dtmController.h"
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
@@ -40,12 +41,6 @@ const QString SaleCompletion::NfceUnavailableMessage =
     QStringLiteral("A emissão de NFC-e não está disponível neste PDV. Finalize a venda como venda de balcão (F11).");
 
 namespace {
-
-QString S(const char* text) { return QString::fromUtf8(text); }
-
-bool hasKey(const QVariant& value) { return !value.isNull() && value.toInt() != 0; }
-
-Currency money(const Dataset& dataset, const char* field) { return dataset.field(S(field)).asCurrency(); }
 
 // Letters as spreadsheet columns, so that the 27th receivable gets "AA"
 // rather than a character past "Z".
