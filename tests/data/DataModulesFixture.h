@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../app/SistemaFixture.h"
+#include "../core/SistemaFixture.h"
 
 #include "data/DataModules.h"
 #include "data/dtmController.h"

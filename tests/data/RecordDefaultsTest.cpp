@@ -1,4 +1,4 @@
-#include "../app/SistemaFixture.h"
+#include "../core/SistemaFixture.h"
 
 #include "data/RecordDefaults.h"
 

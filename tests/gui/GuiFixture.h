@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../app/SistemaFixture.h"
+#include "../core/SistemaFixture.h"
 
 #include "platform/settings/UserValueStore.h"
 
