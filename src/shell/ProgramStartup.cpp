@@ -12,6 +12,7 @@
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
 #include "fiscal/movVendasPdvNFCe.h"
+#include "online/dtmRemoto.h"
 #include "reports/PointOfSaleMailAccount.h"
 
 #include "platform/ui/Dialogs.h"
@@ -94,6 +95,7 @@ ProgramStartup::Outcome ProgramStartup::run()
         return Outcome::End;
     }
     m_mainWindow = std::make_unique<frmPDV>(m_modules, m_options.windowClass);
+    m_mainWindow->setOnlineServices(m_remoto.get());
 
     {
         frmSplash splash;
@@ -130,8 +132,7 @@ bool ProgramStartup::createDataModules()
 
 void ProgramStartup::createOnlineServicesModule()
 {
-    // The online services client (dtmRemoto) is created here, before the
-    // system data module.
+    m_remoto = std::make_unique<dtmRemoto>(OnlineServiceSettings::fromWorkstation());
 }
 
 void ProgramStartup::createPostalCodeModule()

@@ -22,6 +22,7 @@
 #include "data/dtmStore.h"
 #include "fiscal/NfceContingency.h"
 #include "fiscal/movVendasPdvNFCe.h"
+#include "online/dtmRemoto.h"
 #include "sales/SaleReceipt.h"
 #include "sales/movVendasPdv.h"
 #include "stock/movInventarioPdv.h"
@@ -477,8 +478,9 @@ void frmPDV::showCashDate()
 
 void frmPDV::checkForUpdate()
 {
-    // The online services client (dtmRemoto) checks the version here and
-    // may end the program to start the updater.
+    // May end the program to start the updater.
+    if (m_remoto)
+        m_remoto->CheckForUpdate(sistema().ModuleName);
 }
 
 void frmPDV::updatePendingNotesPanel()
