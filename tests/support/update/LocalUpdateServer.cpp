@@ -12,8 +12,12 @@ LocalUpdateServer::LocalUpdateServer() : m_server(std::make_unique<httplib::Serv
         handle(request.path, &request, &response);
     });
     m_port = m_server->bind_to_any_port("127.0.0.1");
-    if (m_port > 0)
-        m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    if (m_port <= 0)
+        return;
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // A stop() before the loop runs would be lost and the loop never end.
+    for (int i = 0; i < 5000 && !m_server->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LocalUpdateServer::~LocalUpdateServer()
