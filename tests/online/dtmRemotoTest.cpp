@@ -249,6 +249,18 @@ TEST_F(dtmRemotoTest, AServiceThatIsDownOrSilentOffersNothingAndGivesUpAtTheTime
     EXPECT_TRUE(silent.hasPendingConnections());
 }
 
+TEST(dtmRemotoInstallTest, TheUpdaterIsBuiltIntoTheProgramFolderUnderTheNameStarted)
+{
+    // The build puts both programs in one folder, the program folder the
+    // point of sale starts the updater from.
+    Paths::SetExeDir(QStringLiteral(PDV_PROGRAM_FOLDER "/"));
+    const QFileInfo expected(dtmRemoto::UpdaterPath());
+    Paths::SetExeDir(QString());
+    const QFileInfo built(QStringLiteral(PDV_UPDATER_PROGRAM));
+    EXPECT_EQ(built.canonicalFilePath(), expected.canonicalFilePath());
+    EXPECT_TRUE(expected.isExecutable());
+}
+
 TEST_F(dtmRemotoTest, AnAddressThatIsNotHttpIsNeverAsked)
 {
     for (const char* address : {"", "ftp://127.0.0.1/", "file:///etc/passwd", "127.0.0.1:8080", "http://"}) {
