@@ -22,6 +22,9 @@ packages=(
   # servers, PDF text, a display for window screenshots
   libcpp-httplib-dev xmlsec1 libxml2-utils python3-aiosmtpd dovecot-pop3d
   poppler-utils xvfb
+  # the openssl command: test certificates, and releases signed with
+  # tools/release-signing for the updater and its tests
+  openssl
 )
 
 missing=()

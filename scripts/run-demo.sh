@@ -7,7 +7,10 @@ build="${PDV_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 --target pdv-setup $( [ -f "$root/src/pdv/main.cpp" ] && echo pdv )
+# The updater is built into the same program folder as pdv, which starts it
+# from there.
+cmake --build "$build" -j2 --target pdv-setup $( [ -f "$root/src/pdv/main.cpp" ] && echo pdv ) \
+  $( [ -f "$root/src/updater/main.cpp" ] && echo updater )
 
 # The demo keeps its database, workstation files and installation secrets
 # under the user's data folder, never in /etc.

@@ -13,6 +13,7 @@
 #include "data/dtmStore.h"
 #include "fiscal/NfceService.h"
 #include "fiscal/movVendasPdvNFCe.h"
+#include "online/dtmRemoto.h"
 #include "reports/PointOfSaleMailAccount.h"
 
 #include "platform/ui/Dialogs.h"
@@ -97,6 +98,7 @@ ProgramStartup::Outcome ProgramStartup::run()
     }
     createNfceService();
     m_mainWindow = std::make_unique<frmPDV>(m_modules, *m_nfce, m_options.windowClass);
+    m_mainWindow->setOnlineServices(m_remoto.get());
     // The receipt preview some workstations ask for before printing an
     // issued note, over the main window.
     m_nfce->previewReceipt = [nfce = m_nfce.get(), main = m_mainWindow.get()](const DanfceModel& model) {
@@ -137,8 +139,7 @@ bool ProgramStartup::createDataModules()
 
 void ProgramStartup::createOnlineServicesModule()
 {
-    // The online services client (dtmRemoto) is created here, before the
-    // system data module.
+    m_remoto = std::make_unique<dtmRemoto>(OnlineServiceSettings::fromWorkstation());
 }
 
 void ProgramStartup::createPostalCodeModule()

@@ -14,6 +14,7 @@ class dtmController;
 class dtmStore;
 class dtmService;
 class dtmHuman;
+class dtmRemoto;
 class frmPDV;
 class NfceService;
 
@@ -61,6 +62,7 @@ public:
 
     dtmSistema* sistema() const { return m_sistema.get(); }
     const DataModules& modules() const { return m_modules; }
+    dtmRemoto* remoto() const { return m_remoto.get(); }
     frmPDV* mainWindow() const { return m_mainWindow.get(); }
     NfceService* nfceService() const { return m_nfce.get(); }
 
@@ -79,6 +81,8 @@ private:
     QStringList m_arguments;
     Options m_options;
     Mode m_mode = Mode::PointOfSale;
+    // First made, last gone: the main window's version check uses it.
+    std::unique_ptr<dtmRemoto> m_remoto;
     DataModules m_modules;
     std::unique_ptr<dtmSistema> m_sistema;
     std::unique_ptr<dtmCustomer> m_customer;

@@ -23,6 +23,7 @@
 #include "fiscal/NfceContingency.h"
 #include "fiscal/NfceService.h"
 #include "fiscal/movVendasPdvNFCe.h"
+#include "online/dtmRemoto.h"
 #include "sales/SaleReceipt.h"
 #include "sales/movVendasPdv.h"
 #include "stock/movInventarioPdv.h"
@@ -470,8 +471,9 @@ void frmPDV::showCashDate()
 
 void frmPDV::checkForUpdate()
 {
-    // The online services client (dtmRemoto) checks the version here and
-    // may end the program to start the updater.
+    // May end the program to start the updater.
+    if (m_remoto)
+        m_remoto->CheckForUpdate(sistema().ModuleName);
 }
 
 void frmPDV::updatePendingNotesPanel()

@@ -15,6 +15,7 @@ namespace pdv {
 
 struct DataModules;
 class NfceService;
+class dtmRemoto;
 class dtmSistema;
 class frmLogin;
 class PanelStatusBar;
@@ -54,6 +55,10 @@ public:
     // configuration, the about box, ...) and returns its result: exec()
     // unless a test drives the window itself.
     std::function<int(QDialog&)> runModal;
+
+    // The online services client whose version check runs before every
+    // login; without one (null) nothing is checked. Not owned.
+    void setOnlineServices(dtmRemoto* remoto) { m_remoto = remoto; }
 
     // The login timer's tick, in order:
     //   1. the login (RunLogin, with the online version check first);
@@ -170,6 +175,7 @@ private:
     QPushButton* m_pendingNotes;
     QLabel* m_background;
     QMenu* m_tools = nullptr;
+    dtmRemoto* m_remoto = nullptr;
 };
 
 } // namespace pdv

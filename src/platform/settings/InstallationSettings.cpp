@@ -13,6 +13,11 @@ QString masked(bool set)
 
 } // namespace
 
+QString InstallationSettings::defaultOnlineAccessToken()
+{
+    return QStringLiteral("a3c9e07b5d41f826c0e9b7d3a5f14c28");
+}
+
 bool InstallationSettings::isValidTechnicianCode(const QString& code)
 {
     if (code.size() != 8)
@@ -27,9 +32,11 @@ bool InstallationSettings::isValidTechnicianCode(const QString& code)
 QString InstallationSettings::toString() const
 {
     return QStringLiteral("InstallationSettings(databasePassword=%1, administratorPassword=%2, "
-                          "technicianCode=%3, certificatePassword=%4, scrambler=%5)")
+                          "technicianCode=%3, certificatePassword=%4, onlineAccessToken=%5, scrambler=%6)")
         .arg(masked(!databasePassword.isEmpty()), masked(!administratorPassword.isEmpty()),
              masked(!technicianCode.isEmpty()), masked(!certificatePassword.isEmpty()),
+             onlineAccessToken == defaultOnlineAccessToken() ? QStringLiteral("<default>")
+                                                             : masked(!onlineAccessToken.isEmpty()),
              scrambler == ScramblerParameters::defaults() ? QStringLiteral("<default>") : QStringLiteral("<custom>"));
 }
 

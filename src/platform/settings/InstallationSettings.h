@@ -24,10 +24,16 @@ struct InstallationSettings {
     // Password of the PKCS#12 files in the NFC-e certificate store: it opens
     // the key every note is signed with.
     QString certificatePassword;
+    // Access token the maker's online service expects on every request
+    // ("AuthToken" header): 32 lower-case hexadecimal characters. Every
+    // installation starts with the service's general token.
+    QString onlineAccessToken = defaultOnlineAccessToken();
 
     // File scrambler parameters, shared with the head office, which must use
     // the same values to read our files.
     ScramblerParameters scrambler = ScramblerParameters::defaults();
+
+    static QString defaultOnlineAccessToken();
 
     // True when `code` is a usable technician code: exactly eight digits.
     static bool isValidTechnicianCode(const QString& code);

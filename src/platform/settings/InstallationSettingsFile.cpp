@@ -22,6 +22,7 @@ const QString kDatabasePasswordKey = QStringLiteral("SenhaBanco");
 const QString kAdministratorPasswordKey = QStringLiteral("SenhaAdministrador");
 const QString kTechnicianCodeKey = QStringLiteral("CodigoTecnico");
 const QString kCertificatePasswordKey = QStringLiteral("SenhaCertificado");
+const QString kOnlineAccessTokenKey = QStringLiteral("TokenServicoOnline");
 const QString kScramblerSection = QStringLiteral("Embaralhador");
 const QString kScramblerInitialKeyKey = QStringLiteral("ChaveInicial");
 const QString kScramblerAKey = QStringLiteral("A");
@@ -88,6 +89,8 @@ InstallationSettingsReading InstallationSettingsFile::read() const
         document.value(kSecretsSection, kAdministratorPasswordKey).value_or(QString());
     settings.technicianCode = document.value(kSecretsSection, kTechnicianCodeKey).value_or(QString());
     settings.certificatePassword = document.value(kSecretsSection, kCertificatePasswordKey).value_or(QString());
+    settings.onlineAccessToken = document.value(kSecretsSection, kOnlineAccessTokenKey)
+                                     .value_or(InstallationSettings::defaultOnlineAccessToken());
     if (!settings.technicianCode.isEmpty() && !InstallationSettings::isValidTechnicianCode(settings.technicianCode))
         return refused(QStringLiteral("O código de técnico em %1 deve ter oito dígitos").arg(m_path));
     if (!readScramblerValue(document, kScramblerInitialKeyKey, settings.scrambler.initialKey)
@@ -125,6 +128,7 @@ FileStatus InstallationSettingsFile::write(const InstallationSettings& settings)
         {kSecretsSection, kAdministratorPasswordKey, settings.administratorPassword},
         {kSecretsSection, kTechnicianCodeKey, settings.technicianCode},
         {kSecretsSection, kCertificatePasswordKey, settings.certificatePassword},
+        {kSecretsSection, kOnlineAccessTokenKey, settings.onlineAccessToken},
         {kScramblerSection, kScramblerInitialKeyKey, QString::number(settings.scrambler.initialKey)},
         {kScramblerSection, kScramblerAKey, QString::number(settings.scrambler.a)},
         {kScramblerSection, kScramblerBKey, QString::number(settings.scrambler.b)},

@@ -4,11 +4,12 @@ namespace pdv {
 
 namespace {
 
-#ifdef PDV_VERSION
-constexpr const char* kBuildVersion = PDV_VERSION;
-#else
-constexpr const char* kBuildVersion = "2.80.0.0";
+// The build gives it (the project's version), so the program, its about box
+// and the version check never disagree.
+#ifndef PDV_VERSION
+#error "PDV_VERSION must come from the build"
 #endif
+constexpr const char* kBuildVersion = PDV_VERSION;
 
 QString& programVersion()
 {

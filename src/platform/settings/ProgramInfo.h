@@ -19,8 +19,8 @@ public:
     // File name of the program as built ("pdv"): the report field `TX_MODULO`.
     static QString ModuleFileName();
 
-    // Four numbers separated by points ("2.80.230.0"). Whatever the program
-    // set at start, or else the build's PDV_VERSION, or else "2.80.0.0".
+    // Four numbers separated by points ("2.80.230.0"): the build's version
+    // (the project version in CMakeLists.txt) unless a test set another.
     static QString ProgramVersion();
     static void SetProgramVersion(const QString& version);
 };

@@ -36,6 +36,7 @@ protected:
         settings.administratorPassword = QStringLiteral("admin#2024");
         settings.technicianCode = QStringLiteral("40718236");
         settings.certificatePassword = QStringLiteral("senha do .pfx");
+        settings.onlineAccessToken = QStringLiteral("0123456789abcdef0123456789abcdef");
         settings.scrambler = ScramblerParameters{1234, 40000, 777};
         return settings;
     }
@@ -67,6 +68,8 @@ TEST_F(InstallationSettingsFileTest, AMissingFileGivesNoSecretsAndTheDefaultScra
     EXPECT_TRUE(reading.settings->administratorPassword.isEmpty());
     EXPECT_TRUE(reading.settings->technicianCode.isEmpty());
     EXPECT_TRUE(reading.settings->certificatePassword.isEmpty());
+    // The online service's general token until the maker gives another.
+    EXPECT_EQ(reading.settings->onlineAccessToken, QStringLiteral("a3c9e07b5d41f826c0e9b7d3a5f14c28"));
     EXPECT_EQ(reading.settings->scrambler, ScramblerParameters::defaults());
 }
 
@@ -83,6 +86,7 @@ TEST_F(InstallationSettingsFileTest, WritesAnOwnerOnlyFileThatReadsBack)
     EXPECT_EQ(reading.settings->administratorPassword, settings.administratorPassword);
     EXPECT_EQ(reading.settings->technicianCode, settings.technicianCode);
     EXPECT_EQ(reading.settings->certificatePassword, settings.certificatePassword);
+    EXPECT_EQ(reading.settings->onlineAccessToken, settings.onlineAccessToken);
     EXPECT_EQ(reading.settings->scrambler, settings.scrambler);
 }
 
@@ -171,19 +175,24 @@ TEST(InstallationSettingsTest, TextAndDebugOutputMaskEverySecret)
     settings.administratorPassword = QStringLiteral("segredo-do-admin");
     settings.technicianCode = QStringLiteral("40718236");
     settings.certificatePassword = QStringLiteral("segredo-do-certificado");
+    settings.onlineAccessToken = QStringLiteral("fedcba9876543210fedcba9876543210");
     settings.scrambler = ScramblerParameters{4321, 8765, 2109};
 
     QString debugText;
     QDebug(&debugText) << settings;
     for (const QString& shown : {settings.toString(), debugText}) {
         for (const char* secret :
-             {"segredo-do-banco", "segredo-do-admin", "40718236", "segredo-do-certificado", "4321", "8765", "2109"})
+             {"segredo-do-banco", "segredo-do-admin", "40718236", "segredo-do-certificado",
+              "fedcba9876543210fedcba9876543210", "4321", "8765", "2109"})
             EXPECT_FALSE(shown.contains(QLatin1String(secret))) << shown.toStdString();
         EXPECT_TRUE(shown.contains(QStringLiteral("<set>"))) << shown.toStdString();
     }
     EXPECT_TRUE(settings.toString().contains(QStringLiteral("certificatePassword=<set>")));
     EXPECT_TRUE(InstallationSettings().toString().contains(QStringLiteral("databasePassword=<empty>")));
     EXPECT_TRUE(InstallationSettings().toString().contains(QStringLiteral("certificatePassword=<empty>")));
+    EXPECT_TRUE(settings.toString().contains(QStringLiteral("onlineAccessToken=<set>")));
+    EXPECT_TRUE(InstallationSettings().toString().contains(QStringLiteral("onlineAccessToken=<default>")));
+    EXPECT_FALSE(InstallationSettings().toString().contains(InstallationSettings::defaultOnlineAccessToken()));
 }
 
 TEST(InstallationSettingsTest, TechnicianCodeIsExactlyEightDigits)

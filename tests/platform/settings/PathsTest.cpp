@@ -42,6 +42,8 @@ TEST(ProgramInfoTest, VersionIsWhatTheProgramSetsAtStart)
 {
     const QString built = ProgramInfo::ProgramVersion();
     EXPECT_EQ(built.split(QLatin1Char('.')).size(), 4) << built.toStdString();
+    // The project's version in CMakeLists.txt, the one place it is written.
+    EXPECT_EQ(built, QStringLiteral(PDV_PROJECT_VERSION));
     ProgramInfo::SetProgramVersion(QStringLiteral("2.80.230.0"));
     EXPECT_EQ(ProgramInfo::ProgramVersion(), QStringLiteral("2.80.230.0"));
     ProgramInfo::SetProgramVersion(built);
