@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../data/StoreFixture.h"
+#include "support/RequiredPart.h"
 #include "../platform/nfe/NfeTestSupport.h"
 #include "../platform/nfe/TestCertificates.h"
 
@@ -252,12 +253,8 @@ protected:
 
     void SetUp() override
     {
-        if (!QDir(nfeSchemasRoot()).exists()) {
-            // A build machine must have them: there a missing package fails.
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                FAIL() << "the official NF-e schema packages are not at " << nfeSchemasRoot().toStdString();
-            GTEST_SKIP() << "the official NF-e schema packages are not at " << nfeSchemasRoot().toStdString();
-        }
+        PDV_REQUIRE_PART(QDir(nfeSchemasRoot()).exists(),
+                         "the official NF-e schema packages are not at " << nfeSchemasRoot().toStdString());
         ASSERT_TRUE(TestCertificateSet::shared().ok()) << TestCertificateSet::shared().error.toStdString();
         NfceSaleFixture::SetUp();
     }

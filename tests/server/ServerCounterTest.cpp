@@ -1,4 +1,5 @@
 #include "ScriptedDialogs.h"
+#include "support/RequiredPart.h"
 #include "db/RecordingProgramExit.h"
 
 #include "data/DatabaseSchema.h"
@@ -29,8 +30,8 @@ protected:
         server = qEnvironmentVariable("PDV_TEST_SERVER");
         folder = qEnvironmentVariable("PDV_TEST_SERVER_DIR");
         password = qEnvironmentVariable("PDV_TEST_SERVER_PASSWORD");
-        if (server.isEmpty() || folder.isEmpty())
-            GTEST_SKIP() << "no Firebird server given (scripts/test.sh starts one)";
+        PDV_REQUIRE_PART(!server.isEmpty() && !folder.isEmpty(),
+                         "no Firebird server given (scripts/test.sh starts one)");
         databaseName = server + QLatin1Char(':') + folder + QLatin1Char('/')
                        + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".fdb");
         ConnectionOptions o;

@@ -1,4 +1,5 @@
 #include "ServerDatabase.h"
+#include "support/RequiredPart.h"
 
 #include "ScriptedDialogs.h"
 #include "db/RecordingProgramExit.h"
@@ -29,8 +30,7 @@ class StoreServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!ServerDatabase::configured())
-            GTEST_SKIP() << "no Firebird server given (scripts/test.sh starts one)";
+        PDV_REQUIRE_PART(ServerDatabase::configured(), "no Firebird server given (scripts/test.sh starts one)");
         database = std::make_unique<ServerDatabase>();
         ASSERT_TRUE(database->created()) << database->error().toStdString();
         Paths::SetExeDir(programFolder.path() + QLatin1Char('/'));

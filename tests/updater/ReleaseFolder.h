@@ -1,6 +1,7 @@
 #pragma once
 
 #include "update/LocalUpdateServer.h"
+#include "support/RequiredPart.h"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +37,8 @@ protected:
 
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty()) {
-            if (qgetenv("CI") == "true")
-                FAIL() << "the openssl command is missing (Debian package openssl): releases cannot be signed";
-            GTEST_SKIP() << "the openssl command is missing (Debian package openssl)";
-        }
+        PDV_REQUIRE_PART(!QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty(),
+                         "the openssl command is missing (Debian package openssl): releases cannot be signed");
         ASSERT_TRUE(server.isRunning()) << "the local update service did not start";
         ASSERT_TRUE(program.isValid() && maker.isValid());
         ASSERT_TRUE(runTool({QStringLiteral("new-key"), makerFile("maker.pem"), folderFile("updater.pem")}));

@@ -1,4 +1,5 @@
 #include "updater/ModuleFile.h"
+#include "support/RequiredPart.h"
 #include "updater/NetworkReachability.h"
 #include "updater/ProgressText.h"
 #include "updater/ReleaseKey.h"
@@ -176,11 +177,8 @@ QByteArray opensslKey(const QStringList& generate, bool publicPart)
 
 TEST(ReleaseKeyTest, OnlyAnEd25519PublicKeyIsATrustAnchor)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty()) {
-        if (qgetenv("CI") == "true")
-            FAIL() << "the openssl command is missing (Debian package openssl)";
-        GTEST_SKIP() << "the openssl command is missing (Debian package openssl)";
-    }
+    PDV_REQUIRE_PART(!QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty(),
+                     "the openssl command is missing (Debian package openssl)");
     const QStringList ed25519 = {QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("ed25519")};
     QTemporaryDir folder;
     const struct {

@@ -1,4 +1,5 @@
 #include "NfeTestSupport.h"
+#include "support/RequiredPart.h"
 
 #include "TestCertificates.h"
 #include "platform/nfe/Certificate.h"
@@ -26,9 +27,9 @@ QString nfeSchemaPackage(NfeLayout layout)
 
 void NfeSchemaTest::SetUp()
 {
-    if (!QDir(nfeSchemasRoot()).exists())
-        GTEST_SKIP() << "the official NF-e schema packages are not at " << nfeSchemasRoot().toStdString()
-                     << " (the shared folder beside the clone)";
+    PDV_REQUIRE_PART(QDir(nfeSchemasRoot()).exists(), "the official NF-e schema packages are not at "
+                                                          << nfeSchemasRoot().toStdString()
+                                                          << " (the shared folder beside the clone)");
 }
 
 namespace {

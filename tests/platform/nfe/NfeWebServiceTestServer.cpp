@@ -1,4 +1,5 @@
 #include "NfeWebServiceTestServer.h"
+#include "support/RequiredPart.h"
 
 #include "TestCertificates.h"
 
@@ -36,8 +37,8 @@ void NfeWebServiceTestServer::SetUp()
 {
     // The local authority checks what it receives against the official
     // schema packages, which live beside the repository, not in it.
-    if (!QDir(QStringLiteral(PDV_NFE_SCHEMA_DIR "/PL_008i2")).exists())
-        GTEST_SKIP() << "the official NF-e schema packages are not at " PDV_NFE_SCHEMA_DIR;
+    PDV_REQUIRE_PART(QDir(QStringLiteral(PDV_NFE_SCHEMA_DIR "/PL_008i2")).exists(),
+                     "the official NF-e schema packages are not at " PDV_NFE_SCHEMA_DIR);
     ASSERT_TRUE(TestCertificateSet::shared().ok()) << TestCertificateSet::shared().error.toStdString();
     ASSERT_TRUE(LocalSefazCertificates::shared().ok())
         << LocalSefazCertificates::shared().error.toStdString();

@@ -1,4 +1,5 @@
 #include "platform/nfe/WebServiceAddresses.h"
+#include "support/RequiredPart.h"
 
 #include <QFile>
 
@@ -123,8 +124,8 @@ TEST(WebServiceAddressesTest, StateCodesAreTheIbgeCodes)
 TEST(WebServiceAddressesTest, TableMatchesThePublishedList)
 {
     QFile list(QStringLiteral(PDV_NFE_SCHEMA_DIR "/webservices-nfce.csv"));
-    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
-        GTEST_SKIP() << "published list not available";
+    PDV_REQUIRE_PART(list.open(QIODevice::ReadOnly | QIODevice::Text),
+                     "the published address list is not at " << list.fileName().toStdString());
     list.readLine(); // header
     int rows = 0;
     while (!list.atEnd()) {
