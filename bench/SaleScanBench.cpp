@@ -153,26 +153,31 @@ bool timed(Measure& measure, Step step)
     return ok;
 }
 
-// One iteration: a new sale and 200 scans into it.
-void BM_ScansThroughSaleEntry(benchmark::State& state)
+// One iteration: a new sale and 200 scans into it, timed into `measure`.
+void scanSales(benchmark::State& state, Measure& measure)
 {
     ScanDatabase& db = ScanDatabase::instance();
-    if (!db.error().isEmpty()) {
-        state.SkipWithError(qPrintable(db.error()));
-        return;
-    }
     for (auto _ : state) {
         state.PauseTiming();
         const bool opened = db.newSale();
         state.ResumeTiming();
         for (int i = 0; opened && i < kScans; ++i) {
-            if (!timed(g_entry, [&] { return db.scan(i); })) {
+            if (!timed(measure, [&] { return db.scan(i); })) {
                 state.SkipWithError("a scan was refused");
                 return;
             }
         }
     }
     state.SetItemsProcessed(state.iterations() * kScans);
+}
+
+void BM_ScansThroughSaleEntry(benchmark::State& state)
+{
+    if (const QString& error = ScanDatabase::instance().error(); !error.isEmpty()) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    scanSales(state, g_entry);
 }
 BENCHMARK(BM_ScansThroughSaleEntry)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -188,18 +193,7 @@ void BM_ScansWithALargeActionLog(benchmark::State& state)
         state.SkipWithError("the large action log could not be written");
         return;
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        const bool opened = db.newSale();
-        state.ResumeTiming();
-        for (int i = 0; opened && i < kScans; ++i) {
-            if (!timed(g_largeLog, [&] { return db.scan(i); })) {
-                state.SkipWithError("a scan was refused");
-                return;
-            }
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kScans);
+    scanSales(state, g_largeLog);
 }
 BENCHMARK(BM_ScansWithALargeActionLog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -1,4 +1,5 @@
 #include "NfceWindowFixture.h"
+#include "support/PaintCounter.h"
 
 #include "fiscal/CertificadoValido.h"
 #include "fiscal/NfceContingency.h"
@@ -309,20 +310,6 @@ TEST_F(FiscalSaleEndToEndTest, ASaleRefusedByTheFiscalChecksShowsOnlyTheRefusalA
     EXPECT_FALSE(row[4].toString().isEmpty());
     EXPECT_EQ(row[5].toString(), QStringLiteral("C"));
 }
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 TEST_F(FiscalSaleEndToEndTest, WhileTheAuthorityTakesTwentySecondsTheScreenPaintsAndIgnoresTheCashier)
 {

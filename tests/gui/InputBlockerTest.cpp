@@ -1,4 +1,5 @@
 #include "platform/ui/InputBlocker.h"
+#include "support/PaintCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +15,6 @@
 
 namespace pdv::test {
 namespace {
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // A window with a box, a button, a shortcut and a tool window of its own.
 struct Window {
