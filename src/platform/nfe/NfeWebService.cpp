@@ -185,6 +185,8 @@ NfeWebService::Exchange NfeWebService::call(NfeService service, const QByteArray
     }
     exchange.answerXml = answer.xml;
     result.answerXml = answer.xml;
+    if (m_settings.afterAnswer)
+        m_settings.afterAnswer(service, answer.xml);
     return exchange;
 }
 
@@ -291,6 +293,9 @@ NfeWebServiceResult NfeWebService::consult(const QString& accessKey) const
         const Element info = protocol.child(QStringLiteral("infProt"));
         result.nProt = info.text(QStringLiteral("nProt"));
         result.digVal = info.text(QStringLiteral("digVal"));
+        // When it was authorised, which the receipt prints, not when asked.
+        if (const QString authorisedAt = info.text(QStringLiteral("dhRecbto")); !authorisedAt.isEmpty())
+            result.dhRecbto = authorisedAt;
         result.protocolXml = protocol.toXml();
     }
     judge(result, {kAuthorised, kAuthorisedLate});

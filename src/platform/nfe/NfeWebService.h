@@ -30,6 +30,11 @@ struct NfeWebServiceSettings {
     // the call, so that a caller off the user-interface thread can say
     // what the authority is being asked. Must not block.
     std::function<void(NfeService)> beforeCall;
+    // Told of each answer of the authority as soon as it is read, on the
+    // thread that runs the call, before the next exchange starts: a caller
+    // that must keep every answer has it even if the process dies during
+    // the next one. Must not block for long.
+    std::function<void(NfeService, const QByteArray& answerXml)> afterAnswer;
 };
 
 // The NFC-e web services of the state's authority: service status,
