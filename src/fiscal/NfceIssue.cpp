@@ -207,8 +207,11 @@ NfceDelivery NfceIssue::deliver(const NfeWebServiceSettings& webService, const Q
                                 const QByteArray& signedNote, const QString& accessKey, bool askFirst)
 {
     NfeWebServiceSettings settings = webService;
-    settings.afterAnswer = [programFolder, accessKey](NfeService service, const QByteArray& answer) {
+    settings.afterAnswer = [programFolder, accessKey, told = webService.afterAnswer](NfeService service,
+                                                                                    const QByteArray& answer) {
         NfceSentNote::keepAnswer(programFolder, accessKey, service, answer);
+        if (told)
+            told(service, answer);
     };
     const NfeWebService authority(settings);
     const auto consulted = [&authority, &accessKey] {
