@@ -129,7 +129,7 @@ QList<NfceAwaitingNote> NfceContingency::awaitingNotes() const
     return notes;
 }
 
-bool NfceContingency::settle(const NfceAwaitingNote& note, NfceTransmission& outcome)
+QByteArray NfceContingency::readAwaiting(const NfceAwaitingNote& note, NfceTransmission& outcome) const
 {
     const QString& folder = m_settings.programFolder;
     QString error;
@@ -139,9 +139,29 @@ bool NfceContingency::settle(const NfceAwaitingNote& note, NfceTransmission& out
         outcome.message = QStringLiteral("A NFC-e nº %1 aguarda resposta, mas o arquivo \"%2\" não pôde ser lido.")
                               .arg(note.number, QDir::toNativeSeparators(NfceSentNote::notePath(folder, note.accessKey)));
         outcome.detail = QStringLiteral("signed note awaiting an answer not readable: ") + error;
-        return false;
+        return {};
     }
-    const NfceDelivery delivery = NfceIssue::deliver(m_settings.webService, folder, xml, note.accessKey, true);
+    return xml;
+}
+
+bool NfceContingency::settle(const NfceAwaitingNote& note, NfceTransmission& outcome)
+{
+    const QByteArray xml = readAwaiting(note, outcome);
+    if (xml.isEmpty())
+        return false;
+    return apply(note, xml,
+                 NfceIssue::deliver(m_settings.webService, m_settings.programFolder, xml, note.accessKey, true),
+                 outcome);
+}
+
+bool NfceContingency::apply(const NfceAwaitingNote& note, const QByteArray& xml, const NfceDelivery& delivery,
+                            NfceTransmission& outcome)
+{
+    const QString& folder = m_settings.programFolder;
+    QString error;
+    const std::optional<PendingNote> signedNote = readPendingNote(xml);
+    if (!signedNote)
+        return false;
     const NfeWebServiceResult& answer = delivery.answer;
     Connection& connection = m_modules.sistema->connection();
     if (delivery.outcome == NfceDelivery::Outcome::Rejected) {

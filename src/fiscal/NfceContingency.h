@@ -68,6 +68,17 @@ public:
     // ones after it stay pending.
     NfceTransmission TransmitirContingencia();
 
+    // The signed note of `note`; empty, with `outcome`'s message, when it
+    // cannot be read.
+    QByteArray readAwaiting(const NfceAwaitingNote& note, NfceTransmission& outcome) const;
+    // Writes what `delivery` (NfceIssue::deliver with askFirst) says of
+    // `note`: authorised, the nfeProc is kept and the sale, if still "A"
+    // with that key, written "E" with protocol and receipt (true);
+    // rejected, the sale forgets the key; unknown, nothing changes. False,
+    // with `outcome`'s message, unless authorised and written.
+    bool apply(const NfceAwaitingNote& note, const QByteArray& signedNote, const NfceDelivery& delivery,
+               NfceTransmission& outcome);
+
 private:
     bool transmit(const QString& path, NfceTransmission& outcome);
     bool settle(const NfceAwaitingNote& note, NfceTransmission& outcome);

@@ -305,6 +305,42 @@ QList<NfceAwaitingNote> NfceService::awaitingNotes()
     return NfceContingency(m_modules, m_settings).awaitingNotes();
 }
 
+void NfceService::startSettlingAwaitingNotes()
+{
+    const QList<NfceAwaitingNote> notes = awaitingNotes();
+    if (notes.isEmpty())
+        return;
+    NfceIssueResult certificate;
+    if (!NfceIssue(m_modules, m_settings).loadCertificate(certificate)) {
+        qCWarning(lcNfceService).noquote() << "notes awaiting an answer not asked about:" << certificate.detail;
+        return;
+    }
+    NfceContingency contingency(m_modules, m_settings);
+    for (const NfceAwaitingNote& note : notes) {
+        NfceTransmission unreadable;
+        const QByteArray xml = contingency.readAwaiting(note, unreadable);
+        if (xml.isEmpty()) {
+            qCWarning(lcNfceService).noquote() << unreadable.detail;
+            continue;
+        }
+        qCInfo(lcNfceService) << "asking the authority about note" << note.accessKey << "of an earlier run";
+        m_worker.start([this, settings = m_settings.webService, folder = m_settings.programFolder, note, xml] {
+            const NfceDelivery delivery = NfceIssue::deliver(settings, folder, xml, note.accessKey, true);
+            QMetaObject::invokeMethod(
+                this, [this, note, xml, delivery] { settleAnswered(note, xml, delivery); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void NfceService::settleAnswered(const NfceAwaitingNote& note, const QByteArray& signedNote,
+                                 const NfceDelivery& delivery)
+{
+    NfceTransmission outcome;
+    if (!NfceContingency(m_modules, m_settings).apply(note, signedNote, delivery, outcome))
+        qCWarning(lcNfceService).noquote() << "note of an earlier run not settled:" << outcome.detail;
+    emit pendingNotesChanged();
+}
+
 NfceTransmission NfceService::TransmitirContingencia()
 {
     const NfceTransmission transmission = NfceContingency(m_modules, m_settings).TransmitirContingencia();

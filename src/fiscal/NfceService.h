@@ -103,6 +103,11 @@ public:
     bool ExisteContingencia();
     // The sales whose note was sent and awaits the authority's answer.
     QList<NfceAwaitingNote> awaitingNotes();
+    // Asks the authority, on the worker, about each note awaiting an answer
+    // (at the start of a run), sending the same note again when it does not
+    // know it, and settles those it can; emits pendingNotesChanged as each
+    // answer is written. What stays unknown waits for the panel.
+    void startSettlingAwaitingNotes();
     // Settles the notes awaiting an answer, then sends the pending notes;
     // emits pendingNotesChanged afterwards.
     NfceTransmission TransmitirContingencia();
@@ -134,6 +139,7 @@ private:
     void deliverLater(NfceNote note, bool askFirst);
     void deliveryAnswered(const NfceDelivery& delivery);
     void finishLater(const NfceIssueResult& result);
+    void settleAnswered(const NfceAwaitingNote& note, const QByteArray& signedNote, const NfceDelivery& delivery);
     void finishIssue(const NfceIssueResult& result);
 
     DataModules& m_modules;

@@ -302,6 +302,9 @@ void frmPDV::runLoginSequence()
     fixUpProductDefaults();
     warnAboutCertificateExpiry();
     showCashDate();
+    // Notes a former run sent without hearing back are asked about now,
+    // off this thread; the panel follows their answers.
+    m_nfce.startSettlingAwaitingNotes();
 }
 
 bool frmPDV::login()

@@ -59,11 +59,17 @@ protected:
     }
 };
 
-TEST_F(KilledNfceIssueTest, ANoteSentByAProgramThatDiedIsSettledAtTheNextStartWithoutSendingItAgain)
+TEST_F(KilledNfceIssueTest, ANoteSentByAProgramThatDiedIsSettledOnTheNextRunWithoutSendingItAgain)
 {
-    for (const NfeLayout layout : {NfeLayout::V400, NfeLayout::V310}) {
-        SCOPED_TRACE(nfeLayoutVersion(layout).toStdString());
-        const int number = layout == NfeLayout::V400 ? 71 : 72;
+    const struct {
+        NfeLayout layout;
+        bool atStart;  // asked about by the next run's start, or by a click on the panel
+        int number;
+    } cases[] = {{NfeLayout::V400, true, 71}, {NfeLayout::V310, false, 72}};
+    for (const auto& c : cases) {
+        const NfeLayout layout = c.layout;
+        const int number = c.number;
+        SCOPED_TRACE(testing::Message() << nfeLayoutVersion(layout).toStdString() << (c.atStart ? " at start" : " panel"));
         const QString saleNumber = QString::number(number).rightJustified(5, u'0');
         ringUp({{"CD_NFCE", saleNumber}}, {{rice, 2, 5.0, 10.0, {{"TX_UNIDADE", QStringLiteral("UN")}}}},
                {{Cash, 10.0}});
@@ -90,9 +96,14 @@ TEST_F(KilledNfceIssueTest, ANoteSentByAProgramThatDiedIsSettledAtTheNextStartWi
         EXPECT_EQ(awaiting.first().accessKey, key);
         EXPECT_EQ(awaiting.first().number, saleNumber);
         const int requestsBefore = int(server->requests().size());
-        const NfceTransmission settled = service->TransmitirContingencia();
-        EXPECT_TRUE(settled.ok()) << settled.message.toStdString();
-        EXPECT_EQ(settled.sent, 1);
+        if (c.atStart) {
+            service->startSettlingAwaitingNotes();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return service->awaitingNotes().isEmpty(); }, 60000));
+        } else {
+            const NfceTransmission settled = service->TransmitirContingencia();
+            EXPECT_TRUE(settled.ok()) << settled.message.toStdString();
+            EXPECT_EQ(settled.sent, 1);
+        }
         for (const SefazRequest& request : server->requests().mid(requestsBefore))
             EXPECT_NE(request.path, SefazSoap::pathOf(NfeService::Autorizacao)) << "sent again";
 
