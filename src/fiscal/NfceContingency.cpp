@@ -160,8 +160,11 @@ bool NfceContingency::apply(const NfceAwaitingNote& note, const QByteArray& xml,
     const QString& folder = m_settings.programFolder;
     QString error;
     const std::optional<PendingNote> signedNote = readPendingNote(xml);
-    if (!signedNote)
+    if (!signedNote) {
+        outcome.message = QStringLiteral("A NFC-e nº %1 aguarda resposta, mas não é uma NFC-e assinada.").arg(note.number);
+        outcome.detail = QStringLiteral("signed note awaiting an answer unreadable: ") + note.accessKey;
         return false;
+    }
     const NfeWebServiceResult& answer = delivery.answer;
     Connection& connection = m_modules.sistema->connection();
     if (delivery.outcome == NfceDelivery::Outcome::Rejected) {
@@ -227,10 +230,19 @@ bool NfceContingency::transmit(const QString& path, NfceTransmission& outcome)
         return false;
     }
 
-    const NfeWebServiceResult sent = NfeWebService(m_settings.webService).authorise(xml, QStringLiteral("0"));
-    if (!sent.accepted) {
+    // Sent as a new note, its answers kept by key; a note whose answer went
+    // missing at an earlier pass comes back as a duplicate of its own key,
+    // and then its protocol is taken.
+    const NfceDelivery delivery =
+        NfceIssue::deliver(m_settings.webService, m_settings.programFolder, xml, note->accessKey, false);
+    const NfeWebServiceResult& sent = delivery.answer;
+    if (delivery.outcome != NfceDelivery::Outcome::Authorised) {
         outcome.answerXml = sent.answerXml;
-        outcome.message = QStringLiteral("A NFC-e %1 não foi autorizada: %2").arg(note->accessKey, sent.message);
+        outcome.message = delivery.outcome == NfceDelivery::Outcome::Unknown
+            ? QStringLiteral("A NFC-e %1 foi enviada, mas a resposta da SEFAZ não chegou; ela continua aguardando "
+                             "transmissão: %2")
+                  .arg(note->accessKey, sent.message)
+            : QStringLiteral("A NFC-e %1 não foi autorizada: %2").arg(note->accessKey, sent.message);
         outcome.detail = QStringLiteral("authorisation of pending %1 (receipt %2): %3")
                              .arg(note->accessKey, sent.nRec.trimmed(), sent.detail);
         return false;

@@ -2,6 +2,7 @@
 
 #include "shell/frmPDV.h"
 #include "fiscal/NfceContingency.h"
+#include "fiscal/NfceSentNote.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -161,6 +162,39 @@ TEST_F(NfceContingencyTest, AnythingInThePendingFolderCountsButOnlyFilesAreSent)
     window->TransmitirContingencia();
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
     EXPECT_TRUE(window->ExisteContingencia());
+}
+
+TEST_F(NfceContingencyTest, APendingNoteWhoseAnswerWasLostIsTakenAsOursAtTheNextClick)
+{
+    const QString key = issueOffline();
+    server->queue(SefazReply{});               // the status query
+    server->queue(SefazReply{});               // the lot, received and judged
+    server->queue(SefazReply::answerLost());   // its receipt query
+    dialogs.clear();
+    QTest::mouseClick(main->pnlContingencia(), Qt::LeftButton);
+    EXPECT_EQ(pendingFiles(), QStringList{key + QStringLiteral("-nfe.xml")});
+    EXPECT_TRUE(panelShown());
+    EXPECT_EQ(server->authority().noteSituation(key), QStringLiteral("100"));
+
+    dialogs.clear();
+    QTest::mouseClick(main->pnlContingencia(), Qt::LeftButton);
+
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Notas Fiscais enviadas com sucesso")});
+    EXPECT_TRUE(pendingFiles().isEmpty());
+    const QVariantList row = saleRow();
+    EXPECT_FALSE(row[1].toString().isEmpty());
+    EXPECT_EQ(row[3].toString(), key);
+    EXPECT_EQ(server->authority().authorisedNotesNumbered(42), 1);
+    // The second send met the authority's duplicate of this very key.
+    const QStringList answers = NfceSentNote::answers(programFolder.path() + u'/', key);
+    ASSERT_FALSE(answers.isEmpty());
+    EXPECT_TRUE(answers.last().endsWith(QLatin1String("-sit.xml"))) << answers.join(u' ').toStdString();
+    bool duplicate = false;
+    for (const QString& name : answers) {
+        QFile answer(NfceSentNote::folder(programFolder.path() + u'/', key) + u'/' + name);
+        duplicate = duplicate || (answer.open(QIODevice::ReadOnly) && answer.readAll().contains("<cStat>204</cStat>"));
+    }
+    EXPECT_TRUE(duplicate);
 }
 
 TEST_F(NfceContingencyTest, ANoteAwaitingAnAnswerIsListedOnThePanelFromStartAndSettledByAClick)
