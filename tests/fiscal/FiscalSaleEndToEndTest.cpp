@@ -290,7 +290,8 @@ TEST_F(FiscalSaleEndToEndTest, ANoteWithoutAnAnswerSaysItWaitsAndTheRetryTakesIt
         return;
     server->queue(SefazReply{});  // the status query
     server->queue(SefazReply{});  // the lot, received and judged
-    server->queue(SefazReply::answerLost());  // its receipt query
+    for (int query = 0; query < 20; ++query)
+        server->queue(SefazReply::answerLost());  // every receipt query
     finish();
 
     EXPECT_TRUE(screen->isVisible());

@@ -168,8 +168,7 @@ TEST_F(NfceContingencyTest, APendingNoteWhoseAnswerWasLostIsTakenAsOursAtTheNext
 {
     const QString key = issueOffline();
     server->queue(SefazReply{});               // the status query
-    server->queue(SefazReply{});               // the lot, received and judged
-    server->queue(SefazReply::answerLost());   // its receipt query
+    server->queue(SefazReply::answerLost());   // the lot, received and judged
     dialogs.clear();
     QTest::mouseClick(main->pnlContingencia(), Qt::LeftButton);
     EXPECT_EQ(pendingFiles(), QStringList{key + QStringLiteral("-nfe.xml")});

@@ -168,18 +168,22 @@ protected:
 
 TEST_F(NfceOutcomeTest, EveryLostOrLateAnswerEndsWithOneAuthorisedNotePerSale)
 {
-    const auto lostReceipt = Attempt{{SefazReply{}, SefazReply{}, SefazReply::answerLost()}, Expect::Awaiting, 1, 0};
+    // The status and the lot answered; the answers to all twenty receipt
+    // queries lost (the authority judged the lot at once).
+    Attempt lostReceipt{{SefazReply{}, SefazReply{}}, Expect::Awaiting, 1, 0};
+    for (int query = 0; query < 20; ++query)
+        lostReceipt.replies << SefazReply::answerLost();
     const auto consultOnly = Attempt{{}, Expect::Authorised, 0, 1};
     const Case cases[] = {
         {"answer of the lot lost after it was accepted",
          {{{SefazReply{}, SefazReply::answerLost()}, Expect::Awaiting, 1, 0}, consultOnly},
          false,
          false},
-        {"answer of the receipt query lost", {lostReceipt, consultOnly}},
+        {"answers of all twenty receipt queries lost", {lostReceipt, consultOnly}},
         {"lot still in process at all twenty receipt queries",
          {{{}, Expect::Awaiting, 1, 0, false, 20}, consultOnly}},
-        {"receipt query timed out",
-         {{{SefazReply{}, SefazReply{}, SefazReply::hang()}, Expect::Awaiting, 1, 0, false, 0, 1}, consultOnly}},
+        {"a receipt query timed out, the next one answered",
+         {{{SefazReply{}, SefazReply{}, SefazReply::hang()}, Expect::Authorised, 1, 0, false, 0, 1}}},
         {"note lost before the authority saw it: the same note goes again",
          {{{SefazReply{}, SefazReply::lost()}, Expect::Awaiting, 1, 0}, {{}, Expect::Authorised, 1, 1}}},
         {"duplicate of our own key: its protocol is taken",

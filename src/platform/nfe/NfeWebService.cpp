@@ -239,13 +239,16 @@ NfeWebServiceResult NfeWebService::authorise(const QByteArray& signedNfe,
         result = queryReceipt(sent.nRec, accessKey);
         if (result.chNFe.isEmpty())
             result.chNFe = accessKey;
-        if (!result.answered() || result.cStat != kLotInProcess)
+        // The lot was received: a query that got no answer (timed out, cut)
+        // is one attempt like an answer "in process", not the end.
+        if (result.answered() && result.cStat != kLotInProcess)
             return result;
     }
-    result.message = QStringLiteral("O lote do recibo %1 continua em processamento após %2 "
-                                    "consultas; consulte o recibo mais tarde.")
-                         .arg(sent.nRec)
-                         .arg(qMax(1, m_settings.receiptAttempts));
+    if (result.answered())
+        result.message = QStringLiteral("O lote do recibo %1 continua em processamento após %2 "
+                                        "consultas; consulte o recibo mais tarde.")
+                             .arg(sent.nRec)
+                             .arg(qMax(1, m_settings.receiptAttempts));
     return result;
 }
 

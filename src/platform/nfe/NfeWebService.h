@@ -61,7 +61,9 @@ public:
     NfeWebServiceResult status() const;
 
     // enviNFe with one signed NFe (indSinc 0), then consReciNFe with the
-    // receipt until the lot is processed or the attempts run out. The result
+    // receipt until the lot is processed or the attempts run out; a query
+    // without an answer (timeout, connection cut) uses up one attempt, and
+    // the last one's failure is the result's. The result
     // carries the receipt (nRec) whenever the lot was received, so an
     // unfinished lot can be asked for later with queryReceipt. The note's
     // outcome (100 authorised, 539 duplicate, ...) is in cStat/xMotivo;
