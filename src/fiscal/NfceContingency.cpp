@@ -1,6 +1,7 @@
 #include "fiscal/NfceContingency.h"
 
 #include "fiscal/NfceProcessedNote.h"
+#include "fiscal/NfceSentNote.h"
 
 #include "data/DataModules.h"
 #include "data/dtmSistema.h"
@@ -94,6 +95,12 @@ NfceTransmission NfceContingency::TransmitirContingencia()
         outcome.detail = QStringLiteral("status service: ") + status.detail;
         return outcome;
     }
+    for (const NfceAwaitingNote& note : awaitingNotes()) {
+        if (!settle(note, outcome)) {
+            qCWarning(lcNfceContingency).noquote() << "notes awaiting an answer: pass stopped:" << outcome.detail;
+            return outcome;
+        }
+    }
     const QFileInfoList files = QDir(pendingFolder(m_settings.programFolder))
                                     .entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& file : files) {
@@ -104,6 +111,105 @@ NfceTransmission NfceContingency::TransmitirContingencia()
         qCWarning(lcNfceContingency).noquote() << "pending notes: pass stopped after" << outcome.sent << "sent:"
                                                << outcome.detail;
     return outcome;
+}
+
+QList<NfceAwaitingNote> NfceContingency::awaitingNotes() const
+{
+    QList<NfceAwaitingNote> notes;
+    const std::optional<ResultRows> rows = m_modules.sistema->connection().select(
+        QStringLiteral("SELECT ID_VENDA, CD_NFCE, CD_NFE_CHAVE FROM STR_VENDAS WHERE TP_VENDA = 'C' "
+                       "AND TP_SITUACAO = 'A' AND CD_NFE_CHAVE IS NOT NULL AND CD_NFE_CHAVE <> '' "
+                       "AND CD_NFE_PROTOCOLO IS NULL ORDER BY ID_VENDA"));
+    if (!rows)
+        return notes;
+    for (int row = 0; row < rows->rows.size(); ++row)
+        notes.append({rows->value(row, QStringLiteral("ID_VENDA")),
+                      rows->value(row, QStringLiteral("CD_NFCE")).toString().trimmed(),
+                      rows->value(row, QStringLiteral("CD_NFE_CHAVE")).toString().trimmed()});
+    return notes;
+}
+
+QByteArray NfceContingency::readAwaiting(const NfceAwaitingNote& note, NfceTransmission& outcome) const
+{
+    const QString& folder = m_settings.programFolder;
+    QString error;
+    const QByteArray xml = NfceSentNote::readNote(folder, note.accessKey, &error);
+    const std::optional<PendingNote> signedNote = xml.isEmpty() ? std::nullopt : readPendingNote(xml);
+    if (!signedNote || signedNote->accessKey != note.accessKey) {
+        outcome.message = QStringLiteral("A NFC-e nº %1 aguarda resposta, mas o arquivo \"%2\" não pôde ser lido.")
+                              .arg(note.number, QDir::toNativeSeparators(NfceSentNote::notePath(folder, note.accessKey)));
+        outcome.detail = QStringLiteral("signed note awaiting an answer not readable: ") + error;
+        return {};
+    }
+    return xml;
+}
+
+bool NfceContingency::settle(const NfceAwaitingNote& note, NfceTransmission& outcome)
+{
+    const QByteArray xml = readAwaiting(note, outcome);
+    if (xml.isEmpty())
+        return false;
+    return apply(note, xml,
+                 NfceIssue::deliver(m_settings.webService, m_settings.programFolder, xml, note.accessKey, true),
+                 outcome);
+}
+
+bool NfceContingency::apply(const NfceAwaitingNote& note, const QByteArray& xml, const NfceDelivery& delivery,
+                            NfceTransmission& outcome)
+{
+    const QString& folder = m_settings.programFolder;
+    QString error;
+    const std::optional<PendingNote> signedNote = readPendingNote(xml);
+    if (!signedNote) {
+        outcome.message = QStringLiteral("A NFC-e nº %1 aguarda resposta, mas não é uma NFC-e assinada.").arg(note.number);
+        outcome.detail = QStringLiteral("signed note awaiting an answer unreadable: ") + note.accessKey;
+        return false;
+    }
+    const NfeWebServiceResult& answer = delivery.answer;
+    Connection& connection = m_modules.sistema->connection();
+    if (delivery.outcome == NfceDelivery::Outcome::Rejected) {
+        // Refused, this key is never authorised: the sale is issued anew.
+        connection.execute(QStringLiteral("UPDATE STR_VENDAS SET CD_NFE_CHAVE = NULL WHERE ID_VENDA = ? "
+                                          "AND CD_NFE_CHAVE = ?"),
+                           {note.saleId, note.accessKey});
+        outcome.answerXml = answer.answerXml;
+        outcome.message = QStringLiteral("A NFC-e nº %1 não foi autorizada: %2").arg(note.number, answer.message);
+        outcome.detail = QStringLiteral("note %1 awaiting an answer was rejected: %2").arg(note.accessKey, answer.detail);
+        return false;
+    }
+    if (delivery.outcome == NfceDelivery::Outcome::Unknown) {
+        outcome.answerXml = answer.answerXml;
+        outcome.message = QStringLiteral("A NFC-e nº %1 continua aguardando resposta da SEFAZ: %2")
+                              .arg(note.number, answer.message);
+        outcome.detail = QStringLiteral("note %1 still without an outcome: %2").arg(note.accessKey, answer.detail);
+        return false;
+    }
+
+    const QString protocol = answer.nProt;
+    const QString receipt =
+        answer.nRec.trimmed().isEmpty() ? NfceSentNote::receipt(folder, note.accessKey) : answer.nRec.trimmed();
+    const QString issuedPath = NfceIssuedNotePath(folder, signedNote->issued, note.accessKey);
+    if (!writeFile(issuedPath, NfceProcessedNote(xml, answer.protocolXml, signedNote->layoutVersion), &error)) {
+        outcome.message = QStringLiteral("A NFC-e nº %1 foi autorizada (protocolo %2), mas o arquivo \"%3\" não pôde "
+                                         "ser gravado: %4")
+                              .arg(note.number, protocol, QDir::toNativeSeparators(issuedPath), error);
+        outcome.detail = QStringLiteral("authorised note awaiting an answer not kept at ") + issuedPath;
+        return false;
+    }
+    if (!connection.execute(QStringLiteral("UPDATE STR_VENDAS SET TP_SITUACAO = 'E', CD_NFE_PROTOCOLO = ?, "
+                                           "CD_NFE_RECIBO = ? WHERE ID_VENDA = ? AND CD_NFE_CHAVE = ? "
+                                           "AND TP_SITUACAO = 'A'"),
+                            {protocol, receipt.isEmpty() ? QVariant() : QVariant(receipt), note.saleId,
+                             note.accessKey})) {
+        outcome.message = QStringLiteral("A NFC-e nº %1 foi autorizada (chave %2, protocolo %3), mas a venda não pôde "
+                                         "ser gravada como emitida.")
+                              .arg(note.number, note.accessKey, protocol);
+        outcome.detail = QStringLiteral("sale of an authorised note awaiting an answer not written");
+        return false;
+    }
+    qCInfo(lcNfceContingency) << "note" << note.accessKey << "awaiting an answer is authorised, protocol" << protocol;
+    ++outcome.sent;
+    return true;
 }
 
 bool NfceContingency::transmit(const QString& path, NfceTransmission& outcome)
@@ -124,10 +230,19 @@ bool NfceContingency::transmit(const QString& path, NfceTransmission& outcome)
         return false;
     }
 
-    const NfeWebServiceResult sent = NfeWebService(m_settings.webService).authorise(xml, QStringLiteral("0"));
-    if (!sent.accepted) {
+    // Sent as a new note, its answers kept by key; a note whose answer went
+    // missing at an earlier pass comes back as a duplicate of its own key,
+    // and then its protocol is taken.
+    const NfceDelivery delivery =
+        NfceIssue::deliver(m_settings.webService, m_settings.programFolder, xml, note->accessKey, false);
+    const NfeWebServiceResult& sent = delivery.answer;
+    if (delivery.outcome != NfceDelivery::Outcome::Authorised) {
         outcome.answerXml = sent.answerXml;
-        outcome.message = QStringLiteral("A NFC-e %1 não foi autorizada: %2").arg(note->accessKey, sent.message);
+        outcome.message = delivery.outcome == NfceDelivery::Outcome::Unknown
+            ? QStringLiteral("A NFC-e %1 foi enviada, mas a resposta da SEFAZ não chegou; ela continua aguardando "
+                             "transmissão: %2")
+                  .arg(note->accessKey, sent.message)
+            : QStringLiteral("A NFC-e %1 não foi autorizada: %2").arg(note->accessKey, sent.message);
         outcome.detail = QStringLiteral("authorisation of pending %1 (receipt %2): %3")
                              .arg(note->accessKey, sent.nRec.trimmed(), sent.detail);
         return false;

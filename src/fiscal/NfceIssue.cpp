@@ -4,6 +4,8 @@
 #include "fiscal/NfceNoteBuilder.h"
 #include "fiscal/NfceProcessedNote.h"
 #include "fiscal/NfceSaleMapping.h"
+#include "fiscal/NfceSentNote.h"
+#include "fiscal/NfceStoredNote.h"
 
 #include "data/DataModules.h"
 #include "data/dtmSistema.h"
@@ -25,6 +27,28 @@ namespace pdv {
 Q_LOGGING_CATEGORY(lcNfceIssue, "pdv.fiscal.nfce")
 
 namespace {
+
+// Codes of the national standard that decide what became of a note.
+constexpr int kLotReceived = 103;
+constexpr int kLotInProcess = 105;
+constexpr int kDuplicateOfThisKey = 204;
+constexpr int kUnknownToAuthority = 217;
+
+// What an answer of the authorisation (the lot, then its receipt) says.
+NfceDelivery::Outcome outcomeOfSending(const NfeWebServiceResult& sent)
+{
+    if (sent.accepted)
+        return NfceDelivery::Outcome::Authorised;
+    if (!sent.answered() || sent.cStat == kLotReceived || sent.cStat == kLotInProcess)
+        return NfceDelivery::Outcome::Unknown;
+    // The note's own protocol refused it, or the lot was refused before a
+    // receipt was given: nothing of this key was authorised.
+    if (!sent.protocolXml.isEmpty() || sent.nRec.isEmpty())
+        return NfceDelivery::Outcome::Rejected;
+    // A receipt query refused (lot not found, ...): the note itself may
+    // still have been judged.
+    return NfceDelivery::Outcome::Unknown;
+}
 
 // An offline note has no protocol or receipt yet: those columns stay null.
 bool setOrClear(Field& field, const QString& value)
@@ -84,6 +108,16 @@ NfceIssueResult NfceIssue::issue(bool scanMenu)
     NfceIssueResult result;
     if (!loadCertificate(result))
         return result;
+    if (const QString key = awaitingKey(); !key.isEmpty()) {
+        const NfceNote note = awaitingNote(key);
+        if (!note.ok()) {
+            result.message = note.message;
+            result.detail = note.detail;
+            return result;
+        }
+        return finishAuthorisation(
+            note, deliver(m_settings.webService, m_settings.programFolder, note.xml, note.accessKey, true));
+    }
     const NfceEmissionMode mode = emissionMode(NfeWebService(m_settings.webService).status(), scanMenu);
     const NfceNote note = buildNote(mode, scanMenu);
     if (!note.ok()) {
@@ -93,7 +127,10 @@ NfceIssueResult NfceIssue::issue(bool scanMenu)
     }
     if (mode == NfceEmissionMode::OfflineContingency)
         return issueOffline(note);
-    return finishAuthorisation(note, authorise(m_settings.webService, note.xml));
+    if (!recordBeforeSending(note, result))
+        return result;
+    return finishAuthorisation(
+        note, deliver(m_settings.webService, m_settings.programFolder, note.xml, note.accessKey, false));
 }
 
 NfceEmissionMode NfceIssue::emissionMode(const NfeWebServiceResult& status, bool scanMenu)
@@ -112,25 +149,131 @@ NfceNote NfceIssue::buildNote(NfceEmissionMode mode, bool scanMenu)
     return NfceNoteBuilder(m_settings.note).build(m_modules, mode, scanMenu);
 }
 
-NfeWebServiceResult NfceIssue::authorise(const NfeWebServiceSettings& webService, const QByteArray& signedNote)
+QString NfceIssue::awaitingKey() const
 {
-    return NfeWebService(webService).authorise(signedNote, QStringLiteral("0"));
+    const Dataset& sale = m_modules.store->tblVendas;
+    const QString key = sale.field(QStringLiteral("CD_NFE_CHAVE")).asString().trimmed();
+    if (key.isEmpty() || sale.field(QStringLiteral("TP_SITUACAO")).asString() == QLatin1String("E")
+        || !sale.field(QStringLiteral("CD_NFE_PROTOCOLO")).asString().isEmpty())
+        return {};
+    return key;
 }
 
-NfceIssueResult NfceIssue::finishAuthorisation(const NfceNote& note, const NfeWebServiceResult& sent)
+NfceNote NfceIssue::awaitingNote(const QString& accessKey) const
 {
+    NfceNote note;
+    QString error;
+    const QByteArray xml = NfceSentNote::readNote(m_settings.programFolder, accessKey, &error);
+    std::optional<NfceStoredNote> stored;
+    if (!xml.isEmpty())
+        stored = NfceStoredNote::read(xml, &error);
+    if (!stored || stored->accessKey != accessKey) {
+        note.message = QStringLiteral("A NFC-e de chave %1 foi enviada e aguarda resposta, mas o arquivo \"%2\" "
+                                      "não pôde ser lido.")
+                           .arg(accessKey, QDir::toNativeSeparators(
+                                               NfceSentNote::notePath(m_settings.programFolder, accessKey)));
+        note.detail = QStringLiteral("signed note awaiting an answer not readable: ") + error;
+        return note;
+    }
+    note.xml = xml;
+    note.document = stored->document;
+    note.accessKey = accessKey;
+    return note;
+}
+
+bool NfceIssue::recordBeforeSending(const NfceNote& note, NfceIssueResult& result)
+{
+    QString error;
+    if (!NfceSentNote::keepNote(m_settings.programFolder, note.accessKey, note.xml, &error)) {
+        result.message = QStringLiteral("A NFC-e não pôde ser gravada em \"%1\" antes do envio; nada foi enviado.")
+                             .arg(QDir::toNativeSeparators(NfceSentNote::notePath(m_settings.programFolder,
+                                                                                  note.accessKey)));
+        result.detail = QStringLiteral("signed note not kept before sending: ") + error;
+        return false;
+    }
+    // The key on the sale is what makes the next attempt ask before it
+    // sends: without it a second note could be issued for this sale.
+    Dataset& sale = m_modules.store->tblVendas;
+    if (sale.edit() && sale.field(QStringLiteral("CD_NFE_CHAVE")).setString(note.accessKey) && sale.post())
+        return true;
+    if (sale.state() != Dataset::State::Browse)
+        sale.cancel();
+    result.message = QStringLiteral("A venda não pôde ser gravada antes do envio da NFC-e; nada foi enviado.");
+    result.detail = QStringLiteral("access key not written on the sale before sending");
+    return false;
+}
+
+NfceDelivery NfceIssue::deliver(const NfeWebServiceSettings& webService, const QString& programFolder,
+                                const QByteArray& signedNote, const QString& accessKey, bool askFirst)
+{
+    NfeWebServiceSettings settings = webService;
+    settings.afterAnswer = [programFolder, accessKey, told = webService.afterAnswer](NfeService service,
+                                                                                    const QByteArray& answer) {
+        NfceSentNote::keepAnswer(programFolder, accessKey, service, answer);
+        if (told)
+            told(service, answer);
+    };
+    const NfeWebService authority(settings);
+    const auto consulted = [&authority, &accessKey] {
+        NfceDelivery delivery;
+        delivery.answer = authority.consult(accessKey);
+        delivery.outcome = delivery.answer.accepted ? NfceDelivery::Outcome::Authorised
+                                                    : NfceDelivery::Outcome::Unknown;
+        return delivery;
+    };
+
+    if (askFirst) {
+        NfceDelivery known = consulted();
+        if (known.outcome == NfceDelivery::Outcome::Authorised || !known.answer.answered()
+            || known.answer.cStat != kUnknownToAuthority)
+            return known;
+        qCInfo(lcNfceIssue) << "note" << accessKey << "unknown to the authority: sending it again";
+    }
+    NfceDelivery sent;
+    sent.answer = authority.authorise(signedNote, QStringLiteral("0"));
+    if (sent.answer.answered() && sent.answer.cStat == kDuplicateOfThisKey) {
+        // This very key is already there: an earlier send got through.
+        qCInfo(lcNfceIssue) << "note" << accessKey << "already at the authority: taking its protocol";
+        NfceDelivery known = consulted();
+        known.answer.nRec = sent.answer.nRec;
+        return known;
+    }
+    sent.outcome = outcomeOfSending(sent.answer);
+    return sent;
+}
+
+NfceIssueResult NfceIssue::finishAuthorisation(const NfceNote& note, const NfceDelivery& delivery)
+{
+    const NfeWebServiceResult& sent = delivery.answer;
     NfceIssueResult result;
     result.answerXml = sent.answerXml;
     result.receipt = sent.nRec.trimmed();
-    if (!sent.accepted) {
+    result.accessKey = note.accessKey;
+    if (delivery.outcome == NfceDelivery::Outcome::Unknown) {
+        result.awaitingAnswer = true;
+        const QString number = m_modules.store->tblVendas.field(QStringLiteral("CD_NFCE")).asString();
+        result.message = QStringLiteral("A NFC-e nº %1 foi enviada à SEFAZ, mas a resposta não chegou: a nota "
+                                        "aguarda resposta. Tente novamente: ela será consultada antes de "
+                                        "qualquer novo envio, e não será emitida duas vezes.")
+                             .arg(number);
+        if (!sent.message.isEmpty())
+            result.message += QStringLiteral("\n") + sent.message;
+        result.detail = QStringLiteral("no outcome for %1 (receipt %2): %3 %4")
+                            .arg(note.accessKey, result.receipt, QString::number(sent.cStat), sent.detail);
+        return result;
+    }
+    if (delivery.outcome == NfceDelivery::Outcome::Rejected) {
+        result.accessKey.clear();
         result.message = sent.message;
         result.detail = QStringLiteral("authorisation of %1 (receipt %2): %3")
                             .arg(note.accessKey, result.receipt, sent.detail);
+        forgetKey(note.accessKey);
         return result;
     }
     result.authorised = true;
     result.protocol = sent.nProt;
-    result.accessKey = sent.chNFe.isEmpty() ? note.accessKey : sent.chNFe;
+    if (result.receipt.isEmpty())
+        result.receipt = NfceSentNote::receipt(m_settings.programFolder, note.accessKey);
 
     keepNote(note.xml, sent.protocolXml, result);
     if (!markSaleIssued(result))
@@ -140,6 +283,20 @@ NfceIssueResult NfceIssue::finishAuthorisation(const NfceNote& note, const NfeWe
     danfceStatus.authorisedAt = QDateTime::fromString(sent.dhRecbto, Qt::ISODate);
     printReceipt(note.document, danfceStatus, result);
     return result;
+}
+
+void NfceIssue::forgetKey(const QString& accessKey)
+{
+    // Refused, this key will never be authorised: the next try builds the
+    // note anew (same number), as before it was first sent.
+    Dataset& sale = m_modules.store->tblVendas;
+    if (sale.field(QStringLiteral("CD_NFE_CHAVE")).asString().trimmed() != accessKey)
+        return;
+    if (sale.edit() && sale.field(QStringLiteral("CD_NFE_CHAVE")).clear() && sale.post())
+        return;
+    if (sale.state() != Dataset::State::Browse)
+        sale.cancel();
+    qCWarning(lcNfceIssue) << "rejected key" << accessKey << "not cleared from the sale";
 }
 
 NfceIssueResult NfceIssue::issueOffline(const NfceNote& note)

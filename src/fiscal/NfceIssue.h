@@ -47,12 +47,28 @@ struct NfceIssueResult {
     QString notePath;     // where the authorised or pending note was kept
     // The authority's last answer, whose motives the window lists.
     QByteArray answerXml;
+    // Sent, but no answer said what became of it (the connection dropped,
+    // the lot still in process): the sale keeps the note's key, and the
+    // next attempt asks the authority before sending the same note again.
+    bool awaitingAnswer = false;
     // What went wrong after the authorisation (keeping the file, printing):
     // the note is issued all the same, and the cashier must be told.
     QStringList warnings;
 
     // The sale is finished: its note was authorised or issued offline.
     bool issued() const { return authorised || offline; }
+};
+
+// What became of a note handed to the authority by NfceIssue::deliver.
+struct NfceDelivery {
+    enum class Outcome {
+        Authorised, // the answer carries the note's protocol (100, 150)
+        Rejected,   // the authority refused this note or its lot: not authorised, ever
+        Unknown,    // no answer says: the note may be authorised
+    };
+    Outcome outcome = Outcome::Unknown;
+    // The answer that decided, or the failure that left it unknown.
+    NfeWebServiceResult answer;
 };
 
 // Issues the NFC-e of the sale current in the store data module
@@ -67,15 +83,26 @@ struct NfceIssueResult {
 //                            answer "in operation" turns this issue into an
 //                            offline one (emission type 9)
 //   offline: issueOffline    (user-interface thread) and done
-//   authorise                (any thread: lot "0", then the receipt queried)
+//   recordBeforeSending      (user-interface thread): the signed note kept
+//                            under NFe/<yyyymm> (NfceSentNote), its key on
+//                            the sale, before anything is sent
+//   deliver                  (any thread: lot "0", then the receipt queried;
+//                            every answer kept beside the signed note)
 //   finishAuthorisation      (user-interface thread): the nfeProc kept under
 //                            NFe/Emitidas/<yyyymm>, the sale written "E" with
 //                            protocol, receipt and key, "Emitiu Nota" logged,
 //                            the receipt printed on the receipt printer
 // issue() runs the whole chain on the calling thread.
 //
-// Until the last step nothing is written: a refusal or rejection leaves the
-// sale as it was, CD_NFCE included, so the next try reuses the number.
+// A sale whose note went out and got no answer (its key on the sale, not
+// "E") is never built again: the next issue reads its signed note back and
+// delivers it asking the authority first (consSitNFe): authorised, the
+// protocol is taken and nothing is sent; unknown to the authority (217),
+// the same note goes again, same key and number. A duplicate (204) of our
+// own key is resolved the same way. So a sale has one authorised note.
+//
+// A rejection leaves the sale as it was, CD_NFCE included, and forgets the
+// key, so the next try builds the note anew with the same number.
 class NfceIssue {
 public:
     NfceIssue(DataModules& modules, NfceIssueSettings& settings);
@@ -95,12 +122,26 @@ public:
     // Stores the offline note as pending, writes the sale and prints the
     // receipt with the contingency notice (NfceContingency sends it later).
     NfceIssueResult issueOffline(const NfceNote& note);
-    // Sends the signed note and waits for its outcome. Touches neither the
-    // datasets nor the settings object: safe on a worker thread.
-    static NfeWebServiceResult authorise(const NfeWebServiceSettings& webService, const QByteArray& signedNote);
-    // What `sent` means for the sale: authorised, the note is kept, the sale
-    // written and the receipt printed; otherwise the rejection as a result.
-    NfceIssueResult finishAuthorisation(const NfceNote& note, const NfeWebServiceResult& sent);
+    // The key of the current sale's note when it went out and no answer
+    // decided it (key on the sale, not "E"); empty otherwise.
+    QString awaitingKey() const;
+    // That note as it was signed, read back from NfceSentNote; see
+    // NfceNote::ok().
+    NfceNote awaitingNote(const QString& accessKey) const;
+    // Keeps the signed note on disk, then writes its key on the sale (which
+    // stays "A"). False, with nothing sent, when either fails.
+    bool recordBeforeSending(const NfceNote& note, NfceIssueResult& result);
+    // Hands the signed note to the authority and waits for its outcome;
+    // with `askFirst`, consults the key first and sends only when the
+    // authority does not know it (217). Every answer about the note is kept
+    // beside it as it arrives. Touches neither the datasets nor the settings
+    // object: safe on a worker thread.
+    static NfceDelivery deliver(const NfeWebServiceSettings& webService, const QString& programFolder,
+                                const QByteArray& signedNote, const QString& accessKey, bool askFirst);
+    // What the delivery means for the sale: authorised, the note is kept,
+    // the sale written and the receipt printed; rejected, the sale forgets
+    // the key; unknown, the sale keeps it and the result says it waits.
+    NfceIssueResult finishAuthorisation(const NfceNote& note, const NfceDelivery& delivery);
 
     // Shown the receipt of an issued note before it is printed when the
     // workstation asks for a preview ("Impressao" "P" of "ImpressoraNFCe").
@@ -123,6 +164,7 @@ private:
     // failure comes back as the call's.
     NfeWebServiceResult withCertificate(const std::function<NfeWebServiceResult(const NfeWebService&)>& call);
     bool markSaleIssued(NfceIssueResult& result);
+    void forgetKey(const QString& accessKey);
     void keepNote(const QByteArray& noteXml, const QByteArray& protocolXml, NfceIssueResult& result);
     void printReceipt(const NfeDocument& document, const DanfceStatus& status, NfceIssueResult& result);
 

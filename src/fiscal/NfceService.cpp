@@ -141,8 +141,22 @@ bool NfceService::startIssue()
         finishLater(failure);
         return true;
     }
-    if (!NfceIssue(m_modules, m_settings).loadCertificate(failure)) {
+    NfceIssue issue(m_modules, m_settings);
+    if (!issue.loadCertificate(failure)) {
         finishLater(failure);
+        return true;
+    }
+    if (const QString key = issue.awaitingKey(); !key.isEmpty()) {
+        // Sent before with no answer: asked about, never built again.
+        NfceNote note = issue.awaitingNote(key);
+        if (!note.ok()) {
+            failure.message = note.message;
+            failure.detail = note.detail;
+            finishLater(failure);
+            return true;
+        }
+        qCInfo(lcNfceService) << "sale's note" << key << "awaits an answer: consulting it first";
+        deliverLater(std::move(note), true);
         return true;
     }
     runExchange([settings = exchangeSettings()] { return NfeWebService(settings).status(); },
@@ -195,17 +209,30 @@ void NfceService::statusAnswered(const NfeWebServiceResult& status)
         finishIssue(issue.issueOffline(note));
         return;
     }
-    m_note = std::make_unique<NfceNote>(std::move(note));
-    runExchange([settings = exchangeSettings(), xml = m_note->xml] { return NfceIssue::authorise(settings, xml); },
-                &NfceService::authorisationAnswered);
+    NfceIssueResult failure;
+    if (!issue.recordBeforeSending(note, failure)) {
+        finishIssue(failure);
+        return;
+    }
+    deliverLater(std::move(note), false);
 }
 
-void NfceService::authorisationAnswered(const NfeWebServiceResult& sent)
+void NfceService::deliverLater(NfceNote note, bool askFirst)
+{
+    m_note = std::make_unique<NfceNote>(std::move(note));
+    m_worker.start([this, settings = exchangeSettings(), folder = m_settings.programFolder, xml = m_note->xml,
+                    key = m_note->accessKey, askFirst] {
+        const NfceDelivery delivery = NfceIssue::deliver(settings, folder, xml, key, askFirst);
+        QMetaObject::invokeMethod(this, [this, delivery] { deliveryAnswered(delivery); }, Qt::QueuedConnection);
+    });
+}
+
+void NfceService::deliveryAnswered(const NfceDelivery& delivery)
 {
     const std::unique_ptr<NfceNote> note = std::move(m_note);
     NfceIssue issue(m_modules, m_settings);
     issue.previewBeforePrinting = previewReceipt;
-    finishIssue(issue.finishAuthorisation(*note, sent));
+    finishIssue(issue.finishAuthorisation(*note, delivery));
 }
 
 void NfceService::finishLater(const NfceIssueResult& result)
@@ -223,7 +250,7 @@ void NfceService::finishIssue(const NfceIssueResult& result)
         if (const FileStatus logged = m_modules.store->LogSaleAction(QStringLiteral("Falha NFCe")); !logged)
             qCWarning(lcNfceService).noquote() << logged.message();
     }
-    if (result.offline)
+    if (result.offline || result.awaitingAnswer)
         emit pendingNotesChanged();
     emit issueFinished(result);
 }
@@ -271,6 +298,47 @@ std::optional<DanfceModel> NfceService::draft(QString* error)
 bool NfceService::ExisteContingencia()
 {
     return NfceContingency(m_modules, m_settings).ExisteContingencia();
+}
+
+QList<NfceAwaitingNote> NfceService::awaitingNotes()
+{
+    return NfceContingency(m_modules, m_settings).awaitingNotes();
+}
+
+void NfceService::startSettlingAwaitingNotes()
+{
+    const QList<NfceAwaitingNote> notes = awaitingNotes();
+    if (notes.isEmpty())
+        return;
+    NfceIssueResult certificate;
+    if (!NfceIssue(m_modules, m_settings).loadCertificate(certificate)) {
+        qCWarning(lcNfceService).noquote() << "notes awaiting an answer not asked about:" << certificate.detail;
+        return;
+    }
+    NfceContingency contingency(m_modules, m_settings);
+    for (const NfceAwaitingNote& note : notes) {
+        NfceTransmission unreadable;
+        const QByteArray xml = contingency.readAwaiting(note, unreadable);
+        if (xml.isEmpty()) {
+            qCWarning(lcNfceService).noquote() << unreadable.detail;
+            continue;
+        }
+        qCInfo(lcNfceService) << "asking the authority about note" << note.accessKey << "of an earlier run";
+        m_worker.start([this, settings = m_settings.webService, folder = m_settings.programFolder, note, xml] {
+            const NfceDelivery delivery = NfceIssue::deliver(settings, folder, xml, note.accessKey, true);
+            QMetaObject::invokeMethod(
+                this, [this, note, xml, delivery] { settleAnswered(note, xml, delivery); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void NfceService::settleAnswered(const NfceAwaitingNote& note, const QByteArray& signedNote,
+                                 const NfceDelivery& delivery)
+{
+    NfceTransmission outcome;
+    if (!NfceContingency(m_modules, m_settings).apply(note, signedNote, delivery, outcome))
+        qCWarning(lcNfceService).noquote() << "note of an earlier run not settled:" << outcome.detail;
+    emit pendingNotesChanged();
 }
 
 NfceTransmission NfceService::TransmitirContingencia()

@@ -2,6 +2,7 @@
 
 #include "fiscal/NfceContingency.h"
 #include "fiscal/NfceIssue.h"
+#include "fiscal/NfceNoteBuilder.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -100,7 +101,15 @@ public:
     // The receipt of the current sale before it is signed ("Visualizar").
     std::optional<DanfceModel> draft(QString* error);
     bool ExisteContingencia();
-    // Sends the pending notes; emits pendingNotesChanged afterwards.
+    // The sales whose note was sent and awaits the authority's answer.
+    QList<NfceAwaitingNote> awaitingNotes();
+    // Asks the authority, on the worker, about each note awaiting an answer
+    // (at the start of a run), sending the same note again when it does not
+    // know it, and settles those it can; emits pendingNotesChanged as each
+    // answer is written. What stays unknown waits for the panel.
+    void startSettlingAwaitingNotes();
+    // Settles the notes awaiting an answer, then sends the pending notes;
+    // emits pendingNotesChanged afterwards.
     NfceTransmission TransmitirContingencia();
 
     // Keeps `response` in "temp.xml" in the program folder and returns the
@@ -126,8 +135,11 @@ private:
     void startQuery(std::function<NfeWebServiceResult(const NfeWebService&)> call, QObject* receiver,
                     Answered answered);
     void statusAnswered(const NfeWebServiceResult& status);
-    void authorisationAnswered(const NfeWebServiceResult& sent);
+    // Hands the signed note to the worker (NfceIssue::deliver).
+    void deliverLater(NfceNote note, bool askFirst);
+    void deliveryAnswered(const NfceDelivery& delivery);
     void finishLater(const NfceIssueResult& result);
+    void settleAnswered(const NfceAwaitingNote& note, const QByteArray& signedNote, const NfceDelivery& delivery);
     void finishIssue(const NfceIssueResult& result);
 
     DataModules& m_modules;

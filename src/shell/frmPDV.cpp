@@ -302,6 +302,9 @@ void frmPDV::runLoginSequence()
     fixUpProductDefaults();
     warnAboutCertificateExpiry();
     showCashDate();
+    // Notes a former run sent without hearing back are asked about now,
+    // off this thread; the panel follows their answers.
+    m_nfce.startSettlingAwaitingNotes();
 }
 
 bool frmPDV::login()
@@ -478,8 +481,19 @@ void frmPDV::checkForUpdate()
 
 void frmPDV::updatePendingNotesPanel()
 {
-    // Shown exactly when offline NFC-e notes wait to be sent.
-    m_pendingNotes->setVisible(m_nfce.ExisteContingencia());
+    // Shown exactly when offline NFC-e notes wait to be sent or sent notes
+    // wait for the authority's answer; the latter are named, so that the
+    // cashier knows which sales are not settled yet.
+    const QList<NfceAwaitingNote> awaiting = m_nfce.awaitingNotes();
+    QString caption = QStringLiteral("Existem Notas Fiscais aguardando transmissão (Clique aqui para enviar)");
+    if (!awaiting.isEmpty()) {
+        QStringList numbers;
+        for (const NfceAwaitingNote& note : awaiting)
+            numbers << note.number;
+        caption += QStringLiteral("\nAguardando resposta da SEFAZ: NFC-e ") + numbers.join(QStringLiteral(", "));
+    }
+    m_pendingNotes->setText(caption);
+    m_pendingNotes->setVisible(m_nfce.ExisteContingencia() || !awaiting.isEmpty());
     m_pendingNotes->repaint();
 }
 
@@ -491,9 +505,12 @@ void frmPDV::sendPendingNotes()
         ScreenCursor::ShowNormal();
         movVendasPdvNFCe::ShowTransmission(transmission);
     }
-    // What is left (a refused note, a sub-folder) keeps the panel.
-    if (m_nfce.ExisteContingencia())
+    // What is left (a refused note, a sub-folder, a note still without an
+    // answer) keeps the panel.
+    if (m_nfce.ExisteContingencia() || !m_nfce.awaitingNotes().isEmpty()) {
+        updatePendingNotesPanel();
         return;
+    }
     m_pendingNotes->setVisible(false);
     m_pendingNotes->repaint();
     Dialogs::instance().message(QStringLiteral("Notas Fiscais enviadas com sucesso"));

@@ -284,6 +284,54 @@ TEST_F(FiscalSaleEndToEndTest, ARejectedNoteLeavesTheSaleOpenAndTheRetryReusesIt
     EXPECT_EQ(waitMessages.count(QStringLiteral("Gerando Cupom Fiscal, aguarde...")), 2);
 }
 
+TEST_F(FiscalSaleEndToEndTest, ANoteWithoutAnAnswerSaysItWaitsAndTheRetryTakesItsProtocolWithoutSendingItAgain)
+{
+    ringUpOnTheScreen();
+    if (HasFatalFailure())
+        return;
+    server->queue(SefazReply{});  // the status query
+    server->queue(SefazReply{});  // the lot, received and judged
+    for (int query = 0; query < 20; ++query)
+        server->queue(SefazReply::answerLost());  // every receipt query
+    finish();
+
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(screen->btnFinalizar()->text(), QStringLiteral("Falha, tente novamente"));
+    const QVariantList waiting = storedSale();
+    EXPECT_NE(waiting[0].toString(), QStringLiteral("E"));
+    EXPECT_TRUE(waiting[1].isNull());
+    const QString key = waiting[3].toString();
+    ASSERT_EQ(key.size(), 44);
+    const QString number = waiting[4].toString();
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().first().startsWith(
+        QStringLiteral("A NFC-e nº %1 foi enviada à SEFAZ, mas a resposta não chegou: a nota aguarda resposta. "
+                       "Tente novamente: ela será consultada antes de qualquer novo envio, e não será emitida "
+                       "duas vezes.")
+            .arg(number)))
+        << dialogs.texts().first().toStdString();
+    dialogs.clear();
+    const int requestsBefore = int(server->requests().size());
+
+    finish();
+
+    EXPECT_TRUE(screenClosed()) << dialogs.texts().join(u'|').toStdString();
+    const QVariantList row = storedSale();
+    EXPECT_EQ(row[0].toString(), QStringLiteral("E"));
+    EXPECT_FALSE(row[1].toString().isEmpty());
+    EXPECT_FALSE(row[2].toString().isEmpty());
+    EXPECT_EQ(row[3].toString(), key);
+    EXPECT_EQ(row[4].toString(), number);
+    QStringList asked;
+    for (const SefazRequest& request : server->requests().mid(requestsBefore))
+        asked << request.path;
+    EXPECT_EQ(asked, QStringList{QStringLiteral("/NfeConsultaProtocolo")});
+    EXPECT_EQ(server->authority().authorisedNotesNumbered(number.toInt()), 1);
+    QFile printed(printerFile());
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.readAll().contains(row[1].toString().toLatin1()));
+}
+
 TEST_F(FiscalSaleEndToEndTest, ASaleRefusedByTheFiscalChecksShowsOnlyTheRefusalAndAsksNothingOfTheAuthority)
 {
     ASSERT_TRUE(sql(QStringLiteral("UPDATE STR_PRODUTOS SET CD_SITUACAO_TRIBUTARIA = '099' WHERE ID_PRODUTO = ?"), {rice}));

@@ -185,6 +185,8 @@ NfeWebService::Exchange NfeWebService::call(NfeService service, const QByteArray
     }
     exchange.answerXml = answer.xml;
     result.answerXml = answer.xml;
+    if (m_settings.afterAnswer)
+        m_settings.afterAnswer(service, answer.xml);
     return exchange;
 }
 
@@ -237,13 +239,16 @@ NfeWebServiceResult NfeWebService::authorise(const QByteArray& signedNfe,
         result = queryReceipt(sent.nRec, accessKey);
         if (result.chNFe.isEmpty())
             result.chNFe = accessKey;
-        if (!result.answered() || result.cStat != kLotInProcess)
+        // The lot was received: a query that got no answer (timed out, cut)
+        // is one attempt like an answer "in process", not the end.
+        if (result.answered() && result.cStat != kLotInProcess)
             return result;
     }
-    result.message = QStringLiteral("O lote do recibo %1 continua em processamento após %2 "
-                                    "consultas; consulte o recibo mais tarde.")
-                         .arg(sent.nRec)
-                         .arg(qMax(1, m_settings.receiptAttempts));
+    if (result.answered())
+        result.message = QStringLiteral("O lote do recibo %1 continua em processamento após %2 "
+                                        "consultas; consulte o recibo mais tarde.")
+                             .arg(sent.nRec)
+                             .arg(qMax(1, m_settings.receiptAttempts));
     return result;
 }
 
@@ -291,6 +296,9 @@ NfeWebServiceResult NfeWebService::consult(const QString& accessKey) const
         const Element info = protocol.child(QStringLiteral("infProt"));
         result.nProt = info.text(QStringLiteral("nProt"));
         result.digVal = info.text(QStringLiteral("digVal"));
+        // When it was authorised, which the receipt prints, not when asked.
+        if (const QString authorisedAt = info.text(QStringLiteral("dhRecbto")); !authorisedAt.isEmpty())
+            result.dhRecbto = authorisedAt;
         result.protocolXml = protocol.toXml();
     }
     judge(result, {kAuthorised, kAuthorisedLate});

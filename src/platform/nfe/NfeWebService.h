@@ -30,6 +30,11 @@ struct NfeWebServiceSettings {
     // the call, so that a caller off the user-interface thread can say
     // what the authority is being asked. Must not block.
     std::function<void(NfeService)> beforeCall;
+    // Told of each answer of the authority as soon as it is read, on the
+    // thread that runs the call, before the next exchange starts: a caller
+    // that must keep every answer has it even if the process dies during
+    // the next one. Must not block for long.
+    std::function<void(NfeService, const QByteArray& answerXml)> afterAnswer;
 };
 
 // The NFC-e web services of the state's authority: service status,
@@ -56,7 +61,9 @@ public:
     NfeWebServiceResult status() const;
 
     // enviNFe with one signed NFe (indSinc 0), then consReciNFe with the
-    // receipt until the lot is processed or the attempts run out. The result
+    // receipt until the lot is processed or the attempts run out; a query
+    // without an answer (timeout, connection cut) uses up one attempt, and
+    // the last one's failure is the result's. The result
     // carries the receipt (nRec) whenever the lot was received, so an
     // unfinished lot can be asked for later with queryReceipt. The note's
     // outcome (100 authorised, 539 duplicate, ...) is in cStat/xMotivo;

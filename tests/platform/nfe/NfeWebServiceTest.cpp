@@ -342,6 +342,7 @@ TEST_F(NfeWebServiceTest, ReceiptQueryThatTimesOutKeepsTheReceipt)
 {
     NfeWebServiceSettings settings = serviceSettings();
     settings.https.timeoutSeconds = 1;
+    settings.receiptAttempts = 1;
     server->queue({});             // the lot is received
     server->queue(SefazReply::hang()); // its result never comes
     const SignedTestDocument note = documents().note(90, 1);

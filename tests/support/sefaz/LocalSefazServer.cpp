@@ -35,6 +35,20 @@ SefazReply SefazReply::hang()
     return reply;
 }
 
+SefazReply SefazReply::lost()
+{
+    SefazReply reply;
+    reply.kind = Kind::Lost;
+    return reply;
+}
+
+SefazReply SefazReply::answerLost()
+{
+    SefazReply reply;
+    reply.kind = Kind::AnswerLost;
+    return reply;
+}
+
 namespace {
 
 const char* kSoapContentType = "application/soap+xml; charset=utf-8";
@@ -212,10 +226,27 @@ void LocalSefazServer::handle(const httplib::Request& httpRequest, httplib::Resp
 
     auto finish = [&](int status, const QByteArray& body) {
         response.status = status;
-        response.set_content(body.toStdString(), kSoapContentType);
+        if (reply.kind == SefazReply::Kind::AnswerLost) {
+            // The length is announced, then the connection closes: the
+            // client reads a cut transfer, not an answer.
+            response.set_content_provider(
+                std::size_t(body.size()), kSoapContentType,
+                [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        } else {
+            response.set_content(body.toStdString(), kSoapContentType);
+        }
         std::lock_guard lock(m_mutex);
         m_requests.append(record);
     };
+    if (reply.kind == SefazReply::Kind::Lost) {
+        record.refusal = QStringLiteral("lost on the way");
+        response.status = 200;
+        response.set_content_provider(std::size_t(1), kSoapContentType,
+                                      [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        std::lock_guard lock(m_mutex);
+        m_requests.append(record);
+        return;
+    }
 
     const std::optional<NfeService> service = SefazSoap::serviceAt(record.path);
     if (!service) {

@@ -35,6 +35,12 @@ struct SefazReply {
         Reject, // answer, but with this outcome for the request's decision
         Delay,  // answer normally after `delay`
         Hang,   // accept the request and never answer
+        // The connection is cut after the answer's headers, as a network
+        // failure cuts it: with Lost the authority never saw the request;
+        // with AnswerLost it did all the request asked (a lot received and
+        // judged, a note authorised) and only its answer went missing.
+        Lost,
+        AnswerLost,
     };
     Kind kind = Kind::Answer;
     SefazOutcome outcome;
@@ -43,6 +49,8 @@ struct SefazReply {
     static SefazReply reject(int cStat, const QString& xMotivo);
     static SefazReply delayed(std::chrono::milliseconds delay);
     static SefazReply hang();
+    static SefazReply lost();
+    static SefazReply answerLost();
 };
 
 struct LocalSefazServerOptions {

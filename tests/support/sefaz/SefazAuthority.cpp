@@ -114,6 +114,15 @@ QString SefazAuthority::noteSituation(const QString& accessKey) const
     return note->cancelled ? QStringLiteral("101") : QStringLiteral("100");
 }
 
+int SefazAuthority::authorisedNotesNumbered(int number) const
+{
+    std::lock_guard lock(m_mutex);
+    int count = 0;
+    for (const Note& note : m_notes)
+        count += note.number == number ? 1 : 0;
+    return count;
+}
+
 QString SefazAuthority::nextProtocol()
 {
     return m_stateCode + QStringLiteral("1") + QString::number(++m_counter).rightJustified(12, '0');

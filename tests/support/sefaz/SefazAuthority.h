@@ -59,6 +59,10 @@ public:
     // "101" cancelled.
     QString noteSituation(const QString& accessKey) const;
 
+    // How many notes it authorised with this number (any key, series or
+    // issuer): more than one is a number used twice.
+    int authorisedNotesNumbered(int number) const;
+
     // The state code its answers carry (cUF); "33" unless changed.
     void setStateCode(const QString& code);
 
