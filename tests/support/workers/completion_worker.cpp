@@ -13,6 +13,8 @@
 // goes to the standard error and also makes it exit with code 1. The
 // receipt is not printed (printing "N"), so no question is asked.
 
+#include "KilledWorker.h"
+
 #include "data/DataModules.h"
 #include "data/dtmController.h"
 #include "data/dtmSistema.h"
@@ -23,29 +25,11 @@
 
 #include <QCoreApplication>
 
-#include <csignal>
 #include <cstdio>
 
 namespace {
 
 QString S(const char* text) { return QString::fromUtf8(text); }
-
-[[noreturn]] void dieAfter(int step)
-{
-    std::printf("killed after step %d\n", step);
-    std::fflush(stdout);
-    std::raise(SIGKILL);
-    std::_Exit(99); // not reached: SIGKILL cannot be caught
-}
-
-bool openSale(pdv::dtmStore& store, int id)
-{
-    pdv::Dataset& sales = store.tblVendas;
-    sales.close();
-    sales.setSql(S("SELECT * FROM STR_VENDAS WHERE ID_VENDA = :ID_VENDA"));
-    sales.setParam(S("ID_VENDA"), id);
-    return sales.open() && sales.recordCount() == 1;
-}
 
 const char* resultName(pdv::SaleCompletion::Result result)
 {
@@ -96,7 +80,7 @@ int main(int argc, char** argv)
         if (!ds->isActive() && !ds->open())
             return 1;
     if (!store.OpenProductList(false) || !store.OpenSaleDatasets() || !controller.tblClientes.open()
-        || !openSale(store, saleId) || shown)
+        || !pdv::test::openSale(store, saleId) || shown)
         return 1;
     store.PointOfSaleMode = S("LOJA");
 
@@ -105,7 +89,7 @@ int main(int argc, char** argv)
     completion.printReceipt = [] { return true; };
     completion.continueAfterStep = [killStep](int step) {
         if (step == killStep)
-            dieAfter(step);
+            pdv::test::dieSaying(qPrintable(QStringLiteral("killed after step %1").arg(step)));
         return true;
     };
     const pdv::SaleCompletion::Result result = completion.Finalize();

@@ -12,6 +12,8 @@
 // writes "killed after sending" on the standard output; when the issue ends
 // otherwise it writes the outcome and exits with code 1.
 
+#include "KilledWorker.h"
+
 #include "data/DataModules.h"
 #include "data/dtmController.h"
 #include "data/dtmSistema.h"
@@ -23,29 +25,11 @@
 #include <QCoreApplication>
 #include <QSettings>
 
-#include <csignal>
 #include <cstdio>
 
 namespace {
 
 QString S(const char* text) { return QString::fromUtf8(text); }
-
-[[noreturn]] void die()
-{
-    std::printf("killed after sending\n");
-    std::fflush(stdout);
-    std::raise(SIGKILL);
-    std::_Exit(99); // not reached: SIGKILL cannot be caught
-}
-
-bool openSale(pdv::dtmStore& store, int id)
-{
-    pdv::Dataset& sales = store.tblVendas;
-    sales.close();
-    sales.setSql(S("SELECT * FROM STR_VENDAS WHERE ID_VENDA = :ID_VENDA"));
-    sales.setParam(S("ID_VENDA"), id);
-    return sales.open() && sales.recordCount() == 1;
-}
 
 pdv::NfceIssueSettings readSettings(const QString& file, const QString& programFolder)
 {
@@ -111,13 +95,13 @@ int main(int argc, char** argv)
                              &controller.tblFormasRecebimento, &controller.tblPrazosRecebimento})
         if (!ds->isActive() && !ds->open())
             return 1;
-    if (!store.OpenProductList(false) || !store.OpenSaleDatasets() || !openSale(store, args[2].toInt()))
+    if (!store.OpenProductList(false) || !store.OpenSaleDatasets() || !pdv::test::openSale(store, args[2].toInt()))
         return 1;
 
     pdv::NfceIssueSettings settings = readSettings(args[4], args[3]);
     settings.webService.afterAnswer = [](pdv::NfeService service, const QByteArray&) {
         if (service == pdv::NfeService::Autorizacao)
-            die();
+            pdv::test::dieSaying("killed after sending");
     };
     const pdv::NfceIssueResult result = pdv::NfceIssue(modules, settings).issue(false);
     std::printf("not killed: %s %s\n", result.authorised ? "authorised" : "not authorised",
