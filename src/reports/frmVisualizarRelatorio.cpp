@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,7 +36,15 @@ frmVisualizarRelatorio::frmVisualizarRelatorio(dtmSistema& sistema, const Report
     setBusy(false);
 }
 
-frmVisualizarRelatorio::~frmVisualizarRelatorio() = default;
+frmVisualizarRelatorio::~frmVisualizarRelatorio()
+{
+    // A print job still running is stopped at its next page; its outcome is
+    // no longer anybody's.
+    if (m_printJob) {
+        m_cancelPrint = true;
+        m_printJob->wait();
+    }
+}
 
 QToolButton* frmVisualizarRelatorio::addButton(const QString& name, const QString& text, const QString& tip)
 {
@@ -183,30 +192,47 @@ void frmVisualizarRelatorio::Print()
 {
     if (isBusy() || m_preview->pageCount() == 0)
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(m_layout.name);
-    QPrintDialog dialog(&printer, this);
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(m_layout.name);
+    QPrintDialog dialog(printer.get(), this);
     dialog.setWindowTitle(QStringLiteral("Imprimir"));
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setMinMax(1, m_preview->pageCount());
     if (dialog.exec() != QDialog::Accepted)
         return;
+    PrintTo(std::move(printer));
+}
 
+void frmVisualizarRelatorio::PrintTo(std::shared_ptr<QPrinter> printer)
+{
+    if (isBusy() || m_preview->pageCount() == 0)
+        return;
     m_printing = true;
     m_cancelPrint = false;
     setBusy(true);
-    const ReportStatus status =
-        ReportPrintJob::print(printer, m_preview->pages(), [this](int page, int count) {
-            showStatus(QStringLiteral("Imprimindo página %1 de %2").arg(page).arg(count));
-            QCoreApplication::processEvents();
+    m_printJob = QThread::create([this, printer, pages = m_preview->pages()] {
+        const ReportStatus status = ReportPrintJob::print(*printer, pages, [this](int page, int count) {
+            QMetaObject::invokeMethod(
+                this, [this, page, count] { showStatus(QStringLiteral("Imprimindo página %1 de %2").arg(page).arg(count)); },
+                Qt::QueuedConnection);
             return !m_cancelPrint;
         });
+        QMetaObject::invokeMethod(
+            this, [this, ok = status.ok, message = status.message] { printEnded(ok, message); }, Qt::QueuedConnection);
+    });
+    connect(m_printJob, &QThread::finished, m_printJob, &QObject::deleteLater);
+    m_printJob->start();
+}
+
+void frmVisualizarRelatorio::printEnded(bool ok, const QString& message)
+{
     m_printing = false;
     setBusy(false);
     showView();
-    if (!status.ok && !m_cancelPrint)
-        Dialogs::instance().message(status.message, Dialogs::Kind::Error);
+    if (!ok && !m_cancelPrint)
+        Dialogs::instance().message(message, Dialogs::Kind::Error);
+    emit printed(ok);
 }
 
 void frmVisualizarRelatorio::Edit()

@@ -3,9 +3,15 @@
 #include "widgets/mstMaster.h"
 #include "platform/report/ReportLayout.h"
 
+#include <QPointer>
+
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QLineEdit;
+class QPrinter;
+class QThread;
 class QToolButton;
 
 namespace pdv {
@@ -40,8 +46,13 @@ public:
     void Open();
     // Generates the pages again from the layout in use.
     void Generate();
-    // "Imprimir Windows": the system's print dialog, then the pages.
+    // "Imprimir Windows": the system's print dialog, then PrintTo.
     void Print();
+    // Prints the pages on `printer` as a job off the user-interface thread
+    // (the pages are values: nothing of the window is read by the job); the
+    // window stays painted and "Cancelar" stops it between pages. printed()
+    // follows once the job has ended and its outcome is shown.
+    void PrintTo(std::shared_ptr<QPrinter> printer);
     // "Editar": the layout designer on the layout in use, modally; when it
     // closes the pages are generated again from the layout now stored.
     void Edit();
@@ -69,6 +80,9 @@ public:
     QLineEdit* edtZoom() const { return m_zoomEdit; }
     ReportMailPanel* mailPanel() const { return m_mailPanel; }
 
+signals:
+    void printed(bool ok);
+
 protected:
     bool canClose() override { return !isBusy(); }
     void showEvent(QShowEvent* event) override;
@@ -84,12 +98,14 @@ private:
     void applyTypedPage();
     void applyTypedZoom();
     void cancelJob();
+    void printEnded(bool ok, const QString& message);
 
     ReportLayout m_layout;
     const ReportDataSource* m_source;
     ReportEngine* m_engine = nullptr; // the generation running, if any
     bool m_printing = false;
-    bool m_cancelPrint = false;
+    std::atomic<bool> m_cancelPrint{false};
+    QPointer<QThread> m_printJob;
     bool m_opened = false;
 
     QWidget* m_toolBar = nullptr;

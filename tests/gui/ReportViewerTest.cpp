@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 
@@ -246,6 +247,32 @@ TEST_F(ReportViewerTest, PrintJobWritesEveryPageToTheChosenFile)
 
     std::vector<ReportPage> none;
     EXPECT_FALSE(ReportPrintJob::print(printer, none).ok);
+}
+
+// The window's printing runs as a job: the call returns at once with the
+// window busy (no closing, "Cancelar" on), and the pages reach the printer
+// while the event loop goes on.
+TEST_F(ReportViewerTest, TheWindowPrintsAsAJobAndIsFreeAgainWhenItEnds)
+{
+    auto viewer = openViewer();
+    const QString path = programFolder.path() + QStringLiteral("/janela.pdf");
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    QSignalSpy printed(viewer.get(), &frmVisualizarRelatorio::printed);
+
+    viewer->PrintTo(printer);
+    EXPECT_TRUE(viewer->isBusy());
+    EXPECT_TRUE(viewer->btnCancelar()->isEnabled());
+    ASSERT_TRUE(printed.wait(30000));
+    EXPECT_TRUE(printed.first().first().toBool());
+    EXPECT_FALSE(viewer->isBusy());
+    EXPECT_FALSE(viewer->btnCancelar()->isEnabled());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 3);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
 }
 
 } // namespace
