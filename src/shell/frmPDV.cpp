@@ -13,6 +13,8 @@
 #include "shell/iniConfiguracao.h"
 #include "cash/frmAberturaCaixa.h"
 #include "cash/frmFechamentoCaixa.h"
+#include "exchange/frmEnviarDados.h"
+#include "exchange/frmReceberDados.h"
 #include "cash/movDespesas.h"
 #include "data/DatasetFields.h"
 #include "data/DataModules.h"
@@ -202,8 +204,8 @@ void frmPDV::buildMenus()
     addEntry(printing, "mnuTestarImpressora", QStringLiteral("Testar Impressora"), none, &frmPDV::testPrinter);
 
     QMenu* exchange = menu("mnuIntegracao", QStringLiteral("Integração"));
-    addEntry(exchange, "mnuEnviarDados", QStringLiteral("Enviar Dados"), none, nullptr);
-    addEntry(exchange, "mnuReceberDados", QStringLiteral("Receber Dados"), none, nullptr);
+    addEntry(exchange, "mnuEnviarDados", QStringLiteral("Enviar Dados"), none, &frmPDV::openDataExport);
+    addEntry(exchange, "mnuReceberDados", QStringLiteral("Receber Dados"), none, &frmPDV::openDataImport);
     addEntry(exchange, "mnuRelatorioFiscal", QStringLiteral("Transmitir Relatório Fiscal"), none, nullptr);
 
     m_tools = menu("mnuFerramentas", QStringLiteral("Ferramentas"));
@@ -552,8 +554,24 @@ void frmPDV::openCashClosing()
 {
     ScreenCursor::ShowHourglass();
     frmFechamentoCaixa window(m_modules, this);
+    window.openDataExport = [this] { openDataExport(); };
     ScreenCursor::ShowNormal();
     showModal(window);
+}
+
+void frmPDV::openDataExport()
+{
+    frmEnviarDados window(m_modules, this);
+    showModal(window);
+}
+
+void frmPDV::openDataImport()
+{
+    {
+        frmReceberDados window(m_modules, this);
+        showModal(window);
+    }
+    fixUpProductDefaults();
 }
 
 void frmPDV::warnAboutCertificateExpiry()

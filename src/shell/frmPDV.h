@@ -34,7 +34,8 @@ class SingleInstance;
 // Menus and toolbar: the entries whose windows are not part of this
 // version are shown disabled (they still follow the point-of-sale flags);
 // "Configuração", "Efetuar Logoff", "Sair", "Testar Impressora", "Suporte
-// Remoto", "Notas das Versões" and "Sobre" work. Entries are found by
+// Remoto", "Notas das Versões", "Sobre", "Enviar Dados" and "Receber Dados"
+// work. Entries are found by
 // their object names ("mnuTestarImpressora", "btnVenda", ...).
 class frmPDV final : public QMainWindow {
     Q_OBJECT
@@ -155,6 +156,11 @@ private:
     void openInventoryCount();
     void openExpenses();
     void openCashClosing();
+    // "Integração": the data export (also after a closing of a point of
+    // sale that exports at once) and the data import, after which the
+    // product default fix-up runs again.
+    void openDataExport();
+    void openDataImport();
     void warnAboutCertificateExpiry(); // NFC-e certificate validity
 
     // Menu entries that work in this version.
