@@ -75,6 +75,13 @@ QByteArray headerParameter(const QByteArray& header, const QByteArray& wanted)
 
 QString decodeWords(const QByteArray& text)
 {
+    if (!text.contains("=?")) {
+        // A bare name (or an RFC 2231 one, already percent-decoded): UTF-8
+        // when it is valid UTF-8, Latin-1 otherwise.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString decoded = utf8.decode(text);
+        return utf8.hasError() ? QString::fromLatin1(text) : decoded;
+    }
     static const QRegularExpression word(QStringLiteral("=\\?([^?]+)\\?([bBqQ])\\?([^?]*)\\?="));
     const QString source = QString::fromLatin1(text);
     QString out;
