@@ -15,6 +15,8 @@ packages=(
   libcurl4-openssl-dev libqrencode-dev
   # reports: bar codes
   libzint-dev
+  # head-office exchange: zip archives
+  libzip-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
@@ -22,6 +24,9 @@ packages=(
   # servers, PDF text, a display for window screenshots
   libcpp-httplib-dev xmlsec1 libxml2-utils python3-aiosmtpd dovecot-pop3d
   poppler-utils xvfb
+  # exchange files: unzip -t on the archives, the zip command beside the
+  # export in bench/, a spreadsheet reader for the worksheets
+  unzip zip python3-xlrd
   # the openssl command: test certificates, and releases signed with
   # tools/release-signing for the updater and its tests
   openssl
