@@ -60,11 +60,28 @@ QStringList headerOf(const ExportFile& file, const ResultRows& rows)
     return names;
 }
 
-FileStatus writeWhole(const QString& path, const QByteArray& bytes)
+FileStatus writeWhole(const QString& path, const QByteArray& bytes, DayExport::Write mode)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return FileStatus::failure(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, out.errorString()));
+    const auto failed = [&](const QString& why) {
+        return FileStatus::failure(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, why));
+    };
+    if (mode == DayExport::Write::Final) {
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+            return failed(out.errorString());
+        return FileStatus::success();
+    }
+    // A passing file, removed after its scrambling: checked, not synced.
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() || !out.flush()) {
+        const QString why = out.errorString();
+        out.close();
+        QFile::remove(path);
+        return failed(why);
+    }
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        return failed(out.errorString());
     return FileStatus::success();
 }
 
@@ -78,16 +95,16 @@ DayExport::DayExport(Connection& connection, FileScrambler scrambler, QString pr
 {
 }
 
-FileStatus DayExport::writeRows(const ExportFile& file, const ResultRows& rows, const QString& path)
+FileStatus DayExport::writeRows(const ExportFile& file, const ResultRows& rows, const QString& path, Write mode)
 {
     const QStringList header = headerOf(file, rows);
     if (file.format == ExportFile::Format::Text)
-        return writeWhole(path, textBytes(header, rows));
+        return writeWhole(path, textBytes(header, rows), mode);
     QString error;
     const std::optional<QByteArray> bytes = worksheetBytes(header, rows, &error);
     if (!bytes)
         return FileStatus::failure(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, error));
-    return writeWhole(path, *bytes);
+    return writeWhole(path, *bytes, mode);
 }
 
 FileStatus DayExport::run(const QDate& day, const QString& folder)
@@ -151,7 +168,7 @@ FileStatus DayExport::writeDataFile(const ExportFile& file, const ResultRows& ro
 {
     const QString plain = folder + QLatin1Char('_') + file.name;
     const QString target = folder + file.name;
-    FileStatus status = writeRows(file, rows, plain);
+    FileStatus status = writeRows(file, rows, plain, Write::Passing);
     if (status) {
         status = m_scrambler.scrambleFile(plain, target);
         if (status)
@@ -207,7 +224,7 @@ FileStatus ExportVoucherSales(Connection& connection, const QString& path)
         {QDate(2007, 6, 1).startOfDay()});
     if (!rows)
         return FileStatus::failure(QStringLiteral("Erro ao ler as vendas: %1").arg(connection.lastError().text()));
-    return DayExport::writeRows(file, *rows, path);
+    return DayExport::writeRows(file, *rows, path, DayExport::Write::Final);
 }
 
 } // namespace pdv

@@ -38,8 +38,11 @@ public:
     static const QString ArchiveName; // "dados_pdv.zip"
 
     // Writes the rows of `file` to `path` in the file's format; failure
-    // names the path and the system's reason.
-    static FileStatus writeRows(const ExportFile& file, const ResultRows& rows, const QString& path);
+    // names the path and the system's reason. A Final file is written under
+    // a temporary name, synced and renamed; a Passing one (scrambled and
+    // removed next) is written in place, its errors checked.
+    enum class Write { Final, Passing };
+    static FileStatus writeRows(const ExportFile& file, const ResultRows& rows, const QString& path, Write mode);
 
 private:
     FileStatus writeDataFile(const ExportFile& file, const ResultRows& rows, const QString& folder);

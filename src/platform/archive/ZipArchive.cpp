@@ -79,7 +79,7 @@ FileStatus ZipArchive::add(const QString& archivePath, const QStringList& files)
         zip_source_t* source = zip_source_file(archive, QFile::encodeName(file).constData(), 0, -1);
         const QByteArray name = QFileInfo(file).fileName().toUtf8();
         zip_int64_t index = source ? zip_file_add(archive, name.constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
-        if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9) != 0) {
+        if (index < 0 || zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) != 0) {
             const QString why = zipError(archive);
             if (source && index < 0)
                 zip_source_free(source);

@@ -1,23 +1,17 @@
 #include "Pop3Client.h"
 
+#include "CurlMail.h"
+
 #include <QLoggingCategory>
 
 #include <curl/curl.h>
 
-#include <mutex>
 
 namespace pdv {
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcPop3, "pdv.mail")
-
-void initCurl()
-{
-    // curl_global_init is not thread-safe and must run before any handle.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Download {
     QByteArray* data = nullptr;
@@ -52,27 +46,11 @@ MailAccount::Security securityFor(const MailAccount& account)
 
 MailStatus::Code codeFor(CURLcode result)
 {
-    switch (result) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
-        return MailStatus::Code::CouldNotConnect;
-    case CURLE_OPERATION_TIMEDOUT:
-        return MailStatus::Code::TimedOut;
-    case CURLE_USE_SSL_FAILED:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-        return MailStatus::Code::TlsFailed;
-    case CURLE_LOGIN_DENIED:
-    case CURLE_AUTH_ERROR:
-        return MailStatus::Code::LoginFailed;
-    case CURLE_RECV_ERROR:
-    case CURLE_WEIRD_SERVER_REPLY:
-        return MailStatus::Code::Refused;
-    default:
-        return MailStatus::Code::Failed;
-    }
+    if (const auto common = CommonMailCode(result))
+        return *common;
+    // The server broke off or answered -ERR to a command.
+    return result == CURLE_RECV_ERROR || result == CURLE_WEIRD_SERVER_REPLY ? MailStatus::Code::Refused
+                                                                            : MailStatus::Code::Failed;
 }
 
 } // namespace
@@ -108,7 +86,7 @@ MailStatus Pop3Client::connect()
     disconnect();
     if (m_account.host.trimmed().isEmpty())
         return MailStatus::failure(Code::NotConfigured, QStringLiteral("no POP3 server"));
-    initCurl();
+    InitCurlOnce();
     auto session = std::make_unique<Session>();
     session->handle = curl_easy_init();
     if (!session->handle)

@@ -1,5 +1,6 @@
 #include "SmtpSender.h"
 
+#include "CurlMail.h"
 #include "MimeWriter.h"
 
 #include "platform/text/Clock.h"
@@ -13,19 +14,11 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 namespace pdv {
 namespace {
 
 Q_LOGGING_CATEGORY(lcMail, "pdv.mail")
-
-// curl_global_init is not thread-safe and must run before any handle.
-void initCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Upload {
     QByteArray data;
@@ -74,26 +67,9 @@ QByteArray serverUrl(const MailAccount& account, MailAccount::Security security)
 
 MailStatus::Code codeFor(CURLcode result, long response)
 {
-    switch (result) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
-        return MailStatus::Code::CouldNotConnect;
-    case CURLE_OPERATION_TIMEDOUT:
-        return MailStatus::Code::TimedOut;
-    case CURLE_USE_SSL_FAILED:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-        return MailStatus::Code::TlsFailed;
-    case CURLE_LOGIN_DENIED:
-    case CURLE_AUTH_ERROR:
-        return MailStatus::Code::LoginFailed;
-    case CURLE_ABORTED_BY_CALLBACK:
-        return MailStatus::Code::Cancelled;
-    default:
-        return response >= 400 ? MailStatus::Code::Refused : MailStatus::Code::Failed;
-    }
+    if (const auto common = CommonMailCode(result))
+        return *common;
+    return response >= 400 ? MailStatus::Code::Refused : MailStatus::Code::Failed;
 }
 
 struct CurlDeleter {
@@ -127,7 +103,7 @@ MailStatus SmtpSender::send(const MailMessage& original, const Progress& progres
             return MailStatus::failure(Code::InvalidAddress, QStringLiteral("invalid address: %1").arg(address));
     }
 
-    initCurl();
+    InitCurlOnce();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl)
         return MailStatus::failure(Code::Failed, QStringLiteral("curl_easy_init failed"));
