@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QPushButton>
 
 namespace pdv::test {
 namespace {
@@ -107,6 +108,20 @@ TEST_F(ExchangeFoldersTest, TheImportReadsTheChosenOrNetworkFolderAndRemembersTh
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Selecione o diretório para a leitura os arquivos:"));
     EXPECT_EQ(value(QStringLiteral("SELECT TX_DESCRICAO FROM STR_HISTORICO WHERE ID_HISTORICO = 77")).toString(),
               QStringLiteral("ESCOLHIDA"));
+}
+
+// "c:\\vendas.dat" of a Windows workstation is "vendas.dat" under the
+// system root here.
+TEST_F(ExchangeFoldersTest, AllVoucherSalesGoUnderTheSystemRoot)
+{
+    ASSERT_TRUE(insert(QStringLiteral("STR_VENDAS"), {{"ID_VENDA", 9}, {"TP_SITUACAO", QStringLiteral("E")},
+                                                     {"VL_VALE", 12.5}, {"DT_VENDA", Day.startOfDay()}}));
+    frmEnviarDados window(modules);
+    window.btnExportarTodas()->click();
+    EXPECT_EQ(window.logLines(), QStringList{QStringLiteral("Exportando todas as vendas")});
+    const TabText::Table table = TabText::read(readAll(systemRoot.filePath(QStringLiteral("vendas.dat"))));
+    ASSERT_EQ(table.rows.size(), 1u);
+    EXPECT_EQ(table.rows[0][0], QStringLiteral("9"));
 }
 
 } // namespace

@@ -23,6 +23,22 @@ namespace {
 
 const QDate Day(2026, 11, 20);
 
+// Every message the program logs while it lives.
+class LogCapture {
+public:
+    LogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    static QString text() { return s_lines.join(QLatin1Char('\n')); }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
+    {
+        s_lines << QString::fromLatin1(context.category ? context.category : "") + QLatin1Char(' ') + message;
+    }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+
 class MailExchangeTest : public ExchangeFixture {
 protected:
     void setMail(const char* column, const QVariant& v)
@@ -133,12 +149,18 @@ TEST_F(MailExchangeTest, AMailThatCannotGoIsLoggedAndTheTemporaryFolderRemoved)
 {
     setMail("TX_EMAIL_SMTP", QStringLiteral("127.0.0.1"));
     setMail("TX_EMAIL_SMTP_PORTA", QStringLiteral("1")); // nothing listens there
+    setMail("TX_EMAIL_USUARIO", QStringLiteral("pdv01"));
+    setMail("TX_EMAIL_SENHA", QStringLiteral("segredo-smtp-9"));
     setMail("TX_EMAIL_CONTA", QStringLiteral("pdv01@loja.test"));
     setMail("TX_EMAIL_DESTINO", QStringLiteral("matriz@orvalis.test"));
     frmEnviarDados window(modules);
     window.rgpTipoEnvio()->setIndex(2);
     window.dteData()->setDate(Day);
+    LogCapture logged;
     ASSERT_TRUE(window.ExportDay());
+    EXPECT_TRUE(logged.text().contains(QStringLiteral("export mail not sent"))) << logged.text().toStdString();
+    EXPECT_FALSE(logged.text().contains(QStringLiteral("segredo-smtp-9")));
+    EXPECT_FALSE(window.mmoLog()->toPlainText().contains(QStringLiteral("segredo-smtp-9")));
     EXPECT_TRUE(window.logLines().contains(
         QStringLiteral("Erro no envio: não foi possível conectar ao servidor de e-mails (erro 4)")));
     EXPECT_TRUE(dialogs.shown().empty());
@@ -210,9 +232,12 @@ TEST_F(MailExchangeTest, AnEmptyMailboxAndAWrongPasswordEndQuietly)
                                                    QStringLiteral("Não existem arquivos de dados no servidor."), QString()}));
     }
     usePop3(server, QStringLiteral("senha-errada"));
+    LogCapture logged;
     frmReceberDados window(modules);
     window.rgpTipo()->setIndex(2);
     EXPECT_FALSE(window.ReceiveData());
+    EXPECT_TRUE(logged.text().contains(QStringLiteral("mailbox not reached"))) << logged.text().toStdString();
+    EXPECT_FALSE(logged.text().contains(QStringLiteral("senha-errada")));
     EXPECT_TRUE(window.logLines().isEmpty());
     EXPECT_EQ(window.stbStatus()->panelText(0), QStringLiteral("Não foi possível conectar ao servidor de e-mails"));
     EXPECT_TRUE(dialogs.shown().empty());
