@@ -455,4 +455,19 @@ void SalePayment::ApplyPaymentFormsFilter(Dataset& forms, SaleScreenMode mode)
     forms.setFiltered(true);
 }
 
+QVariant SalePayment::StartingPaymentForm() const
+{
+    const Dataset& s = m_modules.store->tblVendas;
+    if (!s.isActive() || s.isEmpty() || !s.field(QStringLiteral("ID_FORMARECEBIMENTO")).isNull() || !m_modules.controller)
+        return {};
+    const Dataset& forms = m_modules.controller->tblFormasRecebimento;
+    if (!forms.isActive())
+        return {};
+    for (int row = 1; row <= forms.recordCount(); ++row) {
+        if (forms.valueAt(row, QStringLiteral("TP_PADRAO")).toString() == QLatin1String("S"))
+            return forms.valueAt(row, QStringLiteral("ID_FORMARECEBIMENTO"));
+    }
+    return {};
+}
+
 } // namespace pdv

@@ -639,9 +639,15 @@ void movVendasPdv::focusEntered(QWidget* widget)
     case SaleScreenKeys::EnterAction::SelectAll:
         QTimer::singleShot(0, widget, [box = static_cast<QLineEdit*>(widget)] { box->selectAll(); });
         break;
-    case SaleScreenKeys::EnterAction::FilterPaymentForms:
+    case SaleScreenKeys::EnterAction::FilterPaymentForms: {
         SalePayment::ApplyPaymentFormsFilter(m_modules.controller->tblFormasRecebimento, m_mode);
+        const QVariant starting = SalePayment(m_modules).StartingPaymentForm();
+        if (!starting.isNull()) {
+            writeSaleField(QStringLiteral("ID_FORMARECEBIMENTO"), starting);
+            showSale();
+        }
         break;
+    }
     case SaleScreenKeys::EnterAction::None:
         break;
     }
