@@ -1,4 +1,5 @@
 #include "SalePayment.h"
+#include "SaleAwaitingNote.h"
 
 #include "StoreCreditBookletNumber.h"
 
@@ -144,6 +145,8 @@ SaleRuleResult SalePayment::outcome(bool done)
 
 SaleRuleResult SalePayment::LancarRecebimentos()
 {
+    if (SaleAwaitingNote::Applies(sale()))
+        return SaleRuleResult::refused(SaleAwaitingNote::ChangeRefused);
     return outcome(launchReceivables());
 }
 

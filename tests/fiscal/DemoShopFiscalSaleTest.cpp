@@ -29,6 +29,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace pdv::test {
 namespace {
@@ -177,6 +178,15 @@ protected:
         ASSERT_EQ(screen.focusWidget(), screen.edtProduto());
         QTest::keyClicks(screen.edtProduto(), QStringLiteral("00037"));
         key(&screen, Qt::Key_Return);
+        // The demo's counter takes the code first, then the quantity.
+        if (screen.focusWidget() == screen.edtQuantidade())
+            key(&screen, Qt::Key_Return);
+        ASSERT_EQ(sistema->connection()
+                      .selectValue(QStringLiteral("SELECT COUNT(*) FROM STR_VENDAS_PRODUTOS"))
+                      .value_or(QVariant())
+                      .toInt(),
+                  1)
+            << dialogs.texts().join(u'|').toStdString();
         key(&screen, Qt::Key_F7);
         ASSERT_EQ(screen.focusWidget(), screen.cbxFormaRecebimento());
         EXPECT_EQ(screen.cbxFormaRecebimento()->currentText(), QStringLiteral("DINHEIRO"));

@@ -98,13 +98,15 @@ TEST_F(FiscalWorkstationSetupTest, ACertificateThatCannotServeTheShopIsRefusedAn
         QMap<QString, QString> variables;
         QString line;
     } cases[] = {
+        {"no certificate password anywhere", QStringLiteral("senha.pfx"), {},
+         QStringLiteral("A instalação não tem a senha dos certificados: informe-a na variável PDV_SETUP_CERTIFICATE_PASSWORD.")},
+        // From here on the installation holds kPassword: the installation
+        // step keeps a secret the environment gives it.
         {"another company's certificate", QStringLiteral("outra.pfx"),
          {{QStringLiteral("PDV_SETUP_CERTIFICATE_PASSWORD"), kPassword}},
          QStringLiteral("O certificado é do CNPJ 11222333000181, mas a empresa do banco de dados tem o CNPJ %1: não foi "
                         "instalado.")
              .arg(kDemoCnpj)},
-        {"no certificate password anywhere", QStringLiteral("senha.pfx"), {},
-         QStringLiteral("A instalação não tem a senha dos certificados: informe-a na variável PDV_SETUP_CERTIFICATE_PASSWORD.")},
         {"a password that does not open it", QStringLiteral("senha.pfx"),
          {{QStringLiteral("PDV_SETUP_CERTIFICATE_PASSWORD"), kPassword}}, QStringLiteral("não foi instalado:")},
         {"no such file", QStringLiteral("nenhum.pfx"), {{QStringLiteral("PDV_SETUP_CERTIFICATE_PASSWORD"), kPassword}},

@@ -101,8 +101,9 @@ TEST_F(SchemaPackageSetupTest, APublishedPackageBecomesTheSchemasFolderAndItsLay
         EXPECT_TRUE(r.out.contains(QStringLiteral("Leiautes validados: %1.").arg(c.layouts))) << text(r);
         EXPECT_TRUE(QFileInfo(schemas() + QLatin1Char('/') + c.rootSchema).isFile());
         // A package replaces the one before: nothing of it is left behind.
-        if (!c.absentSchema.isEmpty())
+        if (!c.absentSchema.isEmpty()) {
             EXPECT_FALSE(QFile::exists(schemas() + QLatin1Char('/') + c.absentSchema));
+        }
         EXPECT_EQ(QDir(sandbox.programFolder()).entryList({QStringLiteral("Schemas*")}, QDir::Dirs),
                   QStringList{QStringLiteral("Schemas")});
     }

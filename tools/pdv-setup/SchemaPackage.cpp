@@ -221,6 +221,10 @@ SetupStatus SchemaPackage::installInto(const QString& programFolder)
         return SetupStatus::failure(QStringLiteral("Não foi possível criar a pasta %1.").arg(target));
     }
     staging.setAutoRemove(false);
+    // The temporary folder was made owner-only; schemas are public texts
+    // every user of the workstation reads.
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                      | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     QDir(former).removeRecursively();
     m_layouts = layouts;
     qCInfo(lcSetup).noquote() << "schema package" << m_source << "installed in" << target << "- layouts"

@@ -11,7 +11,8 @@ DevicePrinter::DevicePrinter(QString deviceName) : m_deviceName(std::move(device
 
 QString DevicePrinter::devicePath() const
 {
-    const QString name = QDir::fromNativeSeparators(m_deviceName.trimmed());
+    // Names written on Windows ("impressoras\\caixa.prn") use "/" here.
+    const QString name = QString(m_deviceName.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (QDir::isAbsolutePath(name))
         return name;
     return QDir(Paths::SystemRoot()).filePath(name);

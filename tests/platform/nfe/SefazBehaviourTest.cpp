@@ -46,8 +46,9 @@ TEST_F(SefazBehaviourTest, EachBehaviourIsWhatASenderOfNotesMeets)
         const NfeWebServiceResult result = NfeWebService(serviceSettings()).authorise(note.xml, QStringLiteral("1"));
 
         EXPECT_EQ(result.answered(), c.answered) << result.detail.toStdString();
-        if (c.answered)
+        if (c.answered) {
             EXPECT_EQ(result.cStat, c.cStat) << result.message.toStdString();
+        }
         EXPECT_EQ(server->authority().noteSituation(note.id), c.situation);
         if (!c.situation.isEmpty()) {
             const NfeWebServiceResult consulted = NfeWebService(serviceSettings()).consult(note.id);

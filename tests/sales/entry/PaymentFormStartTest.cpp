@@ -22,6 +22,7 @@ protected:
         ASSERT_TRUE(insert(QStringLiteral("CTR_FORMASRECEBIMENTO"),
                            {{"ID_FORMARECEBIMENTO", 2}, {"TX_DESCRICAO", QStringLiteral("CARTAO LOJA")},
                             {"TP_SITUACAO", QStringLiteral("A")}, {"CD_FORMARECEBIMENTO", QStringLiteral("")}}));
+        addProduct(QStringLiteral("123"), QStringLiteral("7891000000123"), 20.0);
     }
     void TearDown() override
     {
@@ -58,15 +59,18 @@ TEST_F(PaymentFormStartTest, F7StartsOnTheDefaultFormOnlyWhenTheSaleHasNone)
         SCOPED_TRACE(c.name);
         screen.reset();
         ASSERT_TRUE(sql(QStringLiteral("UPDATE CTR_FORMASRECEBIMENTO SET TP_PADRAO = 'N'")));
-        if (c.defaultForm)
+        if (c.defaultForm) {
             ASSERT_TRUE(sql(QStringLiteral("UPDATE CTR_FORMASRECEBIMENTO SET TP_PADRAO = 'S' WHERE ID_FORMARECEBIMENTO = ?"),
                             {c.defaultForm}));
+        }
         if (first)
             openLists();
         else
             ASSERT_TRUE(controller->tblFormasRecebimento.refresh());
         first = false;
         newSale();
+        // Something to pay: the payment panel opens only then.
+        ASSERT_EQ(scan(QStringLiteral("123")).outcome, SaleItemEntry::Outcome::Added);
         if (!c.chosenBefore.isNull()) {
             ASSERT_TRUE(sale().edit());
             sale().field(QStringLiteral("ID_FORMARECEBIMENTO")).setValue(c.chosenBefore);
