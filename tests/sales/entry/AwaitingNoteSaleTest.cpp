@@ -30,6 +30,14 @@ protected:
         sale().field(QStringLiteral("TP_SITUACAO")).setString(state);
         ASSERT_TRUE(sale().post());
     }
+
+    // What the sale holds: a second scan of a product raises its quantity.
+    double storedQuantity()
+    {
+        return value(QStringLiteral("SELECT COALESCE(SUM(NR_QUANTIDADE), 0) FROM STR_VENDAS_PRODUTOS WHERE ID_VENDA = ?"),
+                     {sale().value(QStringLiteral("ID_VENDA"))})
+            .toDouble();
+    }
 };
 
 TEST_F(AwaitingNoteSaleTest, OnlyASaleWhoseNoteAwaitsAnAnswerRefusesEveryChange)
@@ -49,17 +57,17 @@ TEST_F(AwaitingNoteSaleTest, OnlyASaleWhoseNoteAwaitsAnAnswerRefusesEveryChange)
         SCOPED_TRACE(c.name);
         markSale(c.key, c.protocol, c.state);
         EXPECT_EQ(SaleAwaitingNote::Applies(sale()), c.refused);
-        const int before = storedItems();
+        const double before = storedQuantity();
 
         const SaleItemEntry::Result added = scan(QStringLiteral("123"));
         EXPECT_EQ(added.outcome == SaleItemEntry::Outcome::Refused, c.refused);
         EXPECT_EQ(added.messages.contains(SaleAwaitingNote::ChangeRefused), c.refused);
-        const int afterScan = storedItems();
+        const double afterScan = storedQuantity();
         EXPECT_EQ(afterScan == before, c.refused);
 
         const SaleRuleResult deleted = entry.DeleteCurrentItem();
         EXPECT_EQ(deleted.messages.contains(SaleAwaitingNote::ChangeRefused), c.refused);
-        EXPECT_EQ(storedItems() == afterScan, c.refused);
+        EXPECT_EQ(storedQuantity() == afterScan, c.refused);
 
         const SaleRuleResult launched = SalePayment(modules).LancarRecebimentos();
         EXPECT_EQ(launched.messages.contains(SaleAwaitingNote::ChangeRefused), c.refused);
