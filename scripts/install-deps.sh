@@ -13,6 +13,8 @@ packages=(
   # fiscal component: XML, signature, schema validation, HTTPS, QR code
   libxml2-dev libxmlsec1-dev libxmlsec1-openssl libssl-dev
   libcurl4-openssl-dev libqrencode-dev
+  # installation tool: published schema packages come as zip files
+  libzip-dev
   # reports: bar codes
   libzint-dev
   # head-office exchange: zip archives

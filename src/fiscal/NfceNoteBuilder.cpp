@@ -29,10 +29,13 @@ NfceNote failed(NfceNote note, const QString& message, const QString& detail = {
     return note;
 }
 
-QString schemaMessage(const NfeValidation& validation)
+QString schemaMessage(const NfeValidation& validation, NfeLayout layout)
 {
+    // The user is told which published package to install, and how.
     if (validation.schemaMissing)
-        return QStringLiteral("Não foi possível validar a NFC-e: %1").arg(validation.messages.join(u' '));
+        return QStringLiteral("Não foi possível validar a NFC-e: %1\rInstale o pacote de schemas %2 (leiaute %3) "
+                              "com o pdv-setup --schemas.")
+            .arg(validation.messages.join(u' '), NfeSchemaValidator::packageName(layout), nfeLayoutVersion(layout));
     QStringList shown = validation.messages.mid(0, kShownSchemaProblems);
     if (validation.messages.size() > kShownSchemaProblems)
         shown << QStringLiteral("(mais %1 problemas)").arg(validation.messages.size() - kShownSchemaProblems);
@@ -94,7 +97,7 @@ NfceNote NfceNoteBuilder::build(DataModules& modules, NfceEmissionMode mode, boo
     const NfeValidation validation =
         NfeSchemaValidator(m_settings.schemasFolder).validate(finished.xml, NfeSchemaKind::Nfe, m_settings.layout);
     if (!validation.valid)
-        return failed(note, schemaMessage(validation), validation.messages.join(u'\n'));
+        return failed(note, schemaMessage(validation, m_settings.layout), validation.messages.join(u'\n'));
 
     const XmlSignatureResult verified = XmlSignature::verify(QString::fromUtf8(finished.xml));
     if (!verified)

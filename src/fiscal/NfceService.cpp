@@ -62,9 +62,14 @@ void NfceService::readSettings()
     ws.environment = m_settings.note.environment;
     ws.layout = m_settings.note.layout;
     ws.receiptAttempts = 20;
-    // How the authority is reached is the program's, not the workstation's.
-    ws.addressOverrides = former.addressOverrides;
-    ws.https.extraCaFile = former.https.extraCaFile;
+    // Where the authority is reached comes from "sistema.ini" at the first
+    // reading; what the program set since (or read then) is kept across
+    // reloads, and wins for the services it names.
+    ws.addressOverrides = program.nfceServiceAddresses;
+    for (auto it = former.addressOverrides.cbegin(); it != former.addressOverrides.cend(); ++it)
+        ws.addressOverrides.insert(it.key(), it.value());
+    ws.https.extraCaFile =
+        former.https.extraCaFile.isEmpty() ? program.nfceTrustedAuthorities : former.https.extraCaFile;
     ws.https.connectTimeoutSeconds = former.https.connectTimeoutSeconds;
     ws.https.timeoutSeconds = former.https.timeoutSeconds;
     ws.receiptInterval = former.receiptInterval;

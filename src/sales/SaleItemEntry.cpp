@@ -1,4 +1,5 @@
 #include "SaleItemEntry.h"
+#include "SaleAwaitingNote.h"
 
 #include "SaleTotals.h"
 #include "ScaleLabel.h"
@@ -81,6 +82,8 @@ SaleItemEntry::Result SaleItemEntry::Enter(const QString& codeText, const QStrin
     QString code = codeText.trimmed();
     if (code.isEmpty())
         return {};
+    if (SaleAwaitingNote::Applies(sale))
+        return {Outcome::Refused, false, {SaleAwaitingNote::ChangeRefused}};
     if (g_returnMode)
         code.prepend(QLatin1Char('-'));
 
@@ -197,6 +200,8 @@ SaleRuleResult SaleItemEntry::DeleteCurrentItem()
     Dataset& items = store.tblVendasProdutos;
     if (!items.isActive() || items.isEmpty())
         return {false, {}};
+    if (SaleAwaitingNote::Applies(store.tblVendas))
+        return SaleRuleResult::refused(SaleAwaitingNote::ChangeRefused);
     if (!confirm || !confirm(QStringLiteral("Deseja apagar este registro?")))
         return {false, {}};
     if (isEditing(items))

@@ -44,6 +44,7 @@ public:
         NotFound,  // "CÓDIGO NÃO ENCONTRADO"
         NoPrice,   // "PRODUTO SEM VALOR DE VENDA"
         Failed,    // a write failed (the engine error has been shown)
+        Refused,   // the sale may not change now (SaleAwaitingNote)
     };
     struct Result {
         Outcome outcome = Outcome::Nothing;

@@ -1,4 +1,5 @@
 #include "SalePayment.h"
+#include "SaleAwaitingNote.h"
 
 #include "StoreCreditBookletNumber.h"
 
@@ -144,6 +145,8 @@ SaleRuleResult SalePayment::outcome(bool done)
 
 SaleRuleResult SalePayment::LancarRecebimentos()
 {
+    if (SaleAwaitingNote::Applies(sale()))
+        return SaleRuleResult::refused(SaleAwaitingNote::ChangeRefused);
     return outcome(launchReceivables());
 }
 
@@ -453,6 +456,21 @@ void SalePayment::ApplyPaymentFormsFilter(Dataset& forms, SaleScreenMode mode)
 {
     forms.setFilter([mode](const Dataset& ds) { return PaymentFormOffered(ds, mode); });
     forms.setFiltered(true);
+}
+
+QVariant SalePayment::StartingPaymentForm() const
+{
+    const Dataset& s = m_modules.store->tblVendas;
+    if (!s.isActive() || s.isEmpty() || !s.field(QStringLiteral("ID_FORMARECEBIMENTO")).isNull() || !m_modules.controller)
+        return {};
+    const Dataset& forms = m_modules.controller->tblFormasRecebimento;
+    if (!forms.isActive())
+        return {};
+    for (int row = 1; row <= forms.recordCount(); ++row) {
+        if (forms.valueAt(row, QStringLiteral("TP_PADRAO")).toString() == QLatin1String("S"))
+            return forms.valueAt(row, QStringLiteral("ID_FORMARECEBIMENTO"));
+    }
+    return {};
 }
 
 } // namespace pdv

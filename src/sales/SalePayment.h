@@ -84,6 +84,12 @@ public:
     static bool PaymentFormOffered(const Dataset& forms, SaleScreenMode mode);
     static void ApplyPaymentFormsFilter(Dataset& forms, SaleScreenMode mode);
 
+    // The form the payment step starts on when the sale has none yet: the
+    // first form of the list, as filtered for the screen's mode, marked as
+    // the default (TP_PADRAO "S"). Null when the sale has a form or no
+    // offered form is marked: the cashier then chooses, as before.
+    QVariant StartingPaymentForm() const;
+
     // Due date of a term "F": day `day` of the month of `saleDate` + 31
     // days; invalid when that month has no such day.
     static QDate FixedDayDueDate(const QDate& saleDate, int day);

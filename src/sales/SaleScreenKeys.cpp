@@ -113,6 +113,7 @@ SaleScreenKeys::AfterEntry SaleScreenKeys::AfterEntered(const SaleItemEntry::Res
         break;
     case SaleItemEntry::Outcome::NoPrice:
     case SaleItemEntry::Outcome::Failed:
+    case SaleItemEntry::Outcome::Refused:
     case SaleItemEntry::Outcome::Nothing:
         break;
     }

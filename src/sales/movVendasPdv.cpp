@@ -1,6 +1,7 @@
 #include "movVendasPdv.h"
 
 #include "SaleClosing.h"
+#include "SaleAwaitingNote.h"
 #include "SaleCompletion.h"
 #include "SaleControlCode.h"
 #include "SaleItemsGrid.h"
@@ -240,6 +241,7 @@ void movVendasPdv::buildControls()
     m_itemsView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_itemsView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_itemsView->verticalHeader()->setDefaultSectionSize(20);
+    m_itemEditTriggers = m_itemsView->editTriggers();
     root->addWidget(m_itemsView, 1);
     m_itemsNavigator = named(new DatasetNavigator(body()), "navProdutos");
     root->addWidget(m_itemsNavigator);
@@ -639,9 +641,15 @@ void movVendasPdv::focusEntered(QWidget* widget)
     case SaleScreenKeys::EnterAction::SelectAll:
         QTimer::singleShot(0, widget, [box = static_cast<QLineEdit*>(widget)] { box->selectAll(); });
         break;
-    case SaleScreenKeys::EnterAction::FilterPaymentForms:
+    case SaleScreenKeys::EnterAction::FilterPaymentForms: {
         SalePayment::ApplyPaymentFormsFilter(m_modules.controller->tblFormasRecebimento, m_mode);
+        const QVariant starting = SalePayment(m_modules).StartingPaymentForm();
+        if (!starting.isNull()) {
+            writeSaleField(QStringLiteral("ID_FORMARECEBIMENTO"), starting);
+            showSale();
+        }
         break;
+    }
     case SaleScreenKeys::EnterAction::None:
         break;
     }
@@ -880,6 +888,12 @@ void movVendasPdv::showSale()
     }
     m_total->setText(FormatFloat(kMoney, money(sale, "VL_TOTAL")));
     showPaymentPanelState();
+    // The items of a sale whose note awaits an answer stay as the note has
+    // them: no cell is edited (entry and deletion refuse by themselves).
+    if (SaleAwaitingNote::Applies(sale))
+        m_itemsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    else if (m_itemsView->editTriggers() == QAbstractItemView::NoEditTriggers)
+        m_itemsView->setEditTriggers(m_itemEditTriggers);
     m_showing = false;
 }
 

@@ -10,6 +10,7 @@
 #include "sales/SaleScreenMode.h"
 #include "sales/SaleTotals.h"
 
+#include <QAbstractItemView>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -248,6 +249,7 @@ private:
     QLineEdit* m_code = nullptr;
     QLineEdit* m_quantity = nullptr;
     QTableView* m_itemsView = nullptr;
+    QAbstractItemView::EditTriggers m_itemEditTriggers;
     SaleItemsGrid* m_itemsModel = nullptr;
     DatasetNavigator* m_itemsNavigator = nullptr;
     QGroupBox* m_paymentPanel = nullptr;

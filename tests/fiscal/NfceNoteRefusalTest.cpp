@@ -113,6 +113,7 @@ TEST_F(NfceNoteRefusalTest, TheSigningAndCheckingStepsRefuseWithTheirReason)
         const char* name;
         std::function<void(NfceNoteSettings&)> spoil;
         QString messageStart;
+        QString messageEnd = {};
     } cases[] = {
         {"wrong certificate password", [](NfceNoteSettings& s) { s.certificatePassword = QStringLiteral("errada"); },
          QString()},
@@ -120,9 +121,11 @@ TEST_F(NfceNoteRefusalTest, TheSigningAndCheckingStepsRefuseWithTheirReason)
          QString()},
         {"no consumer security code", [](NfceNoteSettings& s) { s.csc.clear(); }, QString()},
         {"no schema package", [&](NfceNoteSettings& s) { s.schemasFolder = missingFolder; },
-         QStringLiteral("Não foi possível validar a NFC-e: A pasta de schemas não foi encontrada")},
+         QStringLiteral("Não foi possível validar a NFC-e: A pasta de schemas não foi encontrada"),
+         QStringLiteral("Instale o pacote de schemas PL_009_V4 (leiaute 4.00) com o pdv-setup --schemas.")},
         {"the other layout's package", [](NfceNoteSettings& s) { s.schemasFolder = nfeSchemaPackage(NfeLayout::V310); },
-         QStringLiteral("Não foi possível validar a NFC-e: A pasta de schemas não contém o pacote do leiaute 4.00")},
+         QStringLiteral("Não foi possível validar a NFC-e: A pasta de schemas não contém o pacote do leiaute 4.00"),
+         QStringLiteral("Instale o pacote de schemas PL_009_V4 (leiaute 4.00) com o pdv-setup --schemas.")},
     };
     ringUpCashSale();
     ASSERT_TRUE(NfceNoteBuilder(settings()).build(modules, NfceEmissionMode::Normal).ok());
@@ -134,6 +137,7 @@ TEST_F(NfceNoteRefusalTest, TheSigningAndCheckingStepsRefuseWithTheirReason)
         EXPECT_FALSE(note.ok());
         EXPECT_TRUE(note.xml.isEmpty());
         EXPECT_TRUE(note.message.startsWith(c.messageStart)) << note.message.toStdString();
+        EXPECT_TRUE(note.message.endsWith(c.messageEnd)) << note.message.toStdString();
         EXPECT_FALSE(note.message.isEmpty());
         for (const QString& secret : {certificates.password, Csc}) {
             EXPECT_FALSE(note.message.contains(secret));

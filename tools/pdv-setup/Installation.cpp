@@ -2,6 +2,7 @@
 
 #include "InstallationSecrets.h"
 #include "ProgramIniUpdate.h"
+#include "SecretGenerator.h"
 #include "SetupLog.h"
 #include "ShopDatabase.h"
 
@@ -93,6 +94,11 @@ SetupStatus Installation::run()
         // The demo's own settings go in with its data; on a later run only
         // the keys still missing are added, so the user's changes stay.
         ini.mergeSettings(DatabaseSchema::demoSettings(), demoLoaded);
+        // The demo issues in homologation: its consumer security code is
+        // one of its own, made once, never a value every demo shares.
+        ini.addWhenMissing(QStringLiteral("Certificado"), QStringLiteral("IDTeste"), QStringLiteral("000001"));
+        ini.addWhenMissing(QStringLiteral("Certificado"), QStringLiteral("CSCTeste"),
+                           SecretGenerator::consumerSecurityCode());
     }
     if (FileStatus written = ini.apply(); !written)
         return SetupStatus::failure(written.message());

@@ -52,6 +52,11 @@ void ProgramIniUpdate::addWhenMissing(const QString& section, const QString& key
     m_changes.append({section, key, value, false});
 }
 
+void ProgramIniUpdate::set(const QString& section, const QString& key, const QString& value)
+{
+    m_changes.append({section, key, value, true});
+}
+
 FileStatus ProgramIniUpdate::apply() const
 {
     IniFile file(m_path);

@@ -30,6 +30,10 @@ public:
     // value already there, even an empty one, is the workstation's choice.
     void addWhenMissing(const QString& section, const QString& key, const QString& value);
 
+    // `key` of `section` := `value`, whatever the file held: what the
+    // installer asked for on the command line.
+    void set(const QString& section, const QString& key, const QString& value);
+
     // Writes the changes, one atomic replacement of the file per section.
     // On failure sections before the failing one stay written.
     FileStatus apply() const;

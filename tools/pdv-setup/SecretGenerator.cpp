@@ -8,13 +8,13 @@ namespace {
 
 constexpr int kLength = 8;
 
-QString randomText(const QString& alphabet)
+QString randomText(const QString& alphabet, int length = kLength)
 {
     QString text;
-    text.reserve(kLength);
+    text.reserve(length);
     // bounded() draws without modulo bias.
     QRandomGenerator* random = QRandomGenerator::system();
-    for (int i = 0; i < kLength; ++i)
+    for (int i = 0; i < length; ++i)
         text += alphabet.at(static_cast<qsizetype>(random->bounded(static_cast<quint32>(alphabet.size()))));
     return text;
 }
@@ -26,6 +26,11 @@ const QString SecretGenerator::PasswordAlphabet = QStringLiteral("ABCDEFGHJKLMNP
 QString SecretGenerator::administratorPassword()
 {
     return randomText(PasswordAlphabet);
+}
+
+QString SecretGenerator::consumerSecurityCode()
+{
+    return randomText(PasswordAlphabet, 36);
 }
 
 QString SecretGenerator::technicianCode()

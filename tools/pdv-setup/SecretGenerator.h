@@ -16,6 +16,9 @@ public:
     static QString administratorPassword();
     // Eight digits, leading zeros included.
     static QString technicianCode();
+    // A consumer security code (CSC) of 36 characters of PasswordAlphabet,
+    // for a homologation workstation whose authority is the shop's own.
+    static QString consumerSecurityCode();
 };
 
 } // namespace pdv

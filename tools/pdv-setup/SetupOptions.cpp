@@ -6,6 +6,8 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -46,7 +48,21 @@ SetupOptionsParsing SetupOptions::parse(const QStringList& arguments, const QStr
     const QCommandLineOption pageSize(QStringLiteral("page-size"),
                                       QStringLiteral("Tamanho de página de um banco novo (4096, 8192 ou 16384)."),
                                       QStringLiteral("N"), QStringLiteral("8192"));
-    parser.addOptions({help, database, programFolder, demo, pageSize});
+    const QCommandLineOption schemas(QStringLiteral("schemas"),
+                                     QStringLiteral("Instala um pacote de schemas publicado (pasta ou .zip) na pasta \"Schemas\"."),
+                                     QStringLiteral("PACOTE"));
+    const QCommandLineOption certificate(
+        QStringLiteral("certificate"),
+        QStringLiteral("Instala o certificado do contribuinte (PKCS#12); a senha é a da instalação ou a da variável "
+                       "PDV_SETUP_CERTIFICATE_PASSWORD."),
+        QStringLiteral("ARQUIVO"));
+    const QCommandLineOption sefaz(QStringLiteral("sefaz"),
+                                   QStringLiteral("Endereço https dos serviços da SEFAZ em lugar da tabela (homologação local)."),
+                                   QStringLiteral("URL"));
+    const QCommandLineOption sefazCa(QStringLiteral("sefaz-ca"),
+                                     QStringLiteral("Certificado raiz (PEM) em que se confia para o endereço da SEFAZ."),
+                                     QStringLiteral("ARQUIVO"));
+    parser.addOptions({help, database, programFolder, demo, pageSize, schemas, certificate, sefaz, sefazCa});
 
     if (!parser.parse(arguments)) {
         qCWarning(lcSetup).noquote() << "command line refused:" << parser.errorText();
@@ -64,14 +80,38 @@ SetupOptionsParsing SetupOptions::parse(const QStringList& arguments, const QStr
         return refused(QStringLiteral("Parâmetro inesperado: %1").arg(parser.positionalArguments().constFirst()));
 
     SetupOptions options;
+    const auto absolute = [](const QString& path) {
+        return path.trimmed().isEmpty() ? QString()
+                                        : QDir::cleanPath(QDir(QDir::fromNativeSeparators(path.trimmed())).absolutePath());
+    };
+    options.schemaPackage = absolute(parser.value(schemas));
+    options.certificateFile = absolute(parser.value(certificate));
+    options.authorityCaFile = absolute(parser.value(sefazCa));
+    options.authorityAddress = parser.value(sefaz).trimmed();
+    // The client certificate goes to this address: only TLS, never plain
+    // http, and no user or query in it.
+    if (!options.authorityAddress.isEmpty()) {
+        const QUrl url(options.authorityAddress, QUrl::StrictMode);
+        if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()
+            || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
+            return refused(QStringLiteral("Endereço da SEFAZ inválido: %1. Use https://servidor[:porta][/caminho].")
+                               .arg(options.authorityAddress));
+    }
+    if (!options.authorityCaFile.isEmpty() && !QFileInfo(options.authorityCaFile).isFile())
+        return refused(QStringLiteral("O certificado raiz %1 não foi encontrado.").arg(options.authorityCaFile));
+    const bool fiscalPieces = !options.schemaPackage.isEmpty() || !options.certificateFile.isEmpty()
+        || !options.authorityAddress.isEmpty() || !options.authorityCaFile.isEmpty();
+
     options.databaseName = parser.value(database).trimmed();
-    if (options.databaseName.isEmpty())
+    if (options.databaseName.isEmpty() && !fiscalPieces)
         return refused(QStringLiteral("Informe o banco de dados com --database NOME."));
+    if (options.databaseName.isEmpty() && parser.isSet(demo))
+        return refused(QStringLiteral("A loja de demonstração precisa do banco de dados: --database NOME."));
     ConnectionOptions connection;
     connection.databaseName = options.databaseName;
     // The name goes into sistema.ini, which the program reads from another
     // working folder: a file name must be absolute to mean the same file.
-    if (!connection.isRemote())
+    if (!options.databaseName.isEmpty() && !connection.isRemote())
         options.databaseName = QDir::cleanPath(QDir(QDir::fromNativeSeparators(options.databaseName)).absolutePath());
 
     bool isNumber = false;

@@ -19,6 +19,14 @@ struct SetupOptions {
     bool demo = false;
     // Only used when the database is created.
     int pageSize = 8192;
+    // The fiscal pieces (see FiscalWorkstation); empty when not asked for.
+    QString schemaPackage;    // a published schema package: folder or .zip
+    QString certificateFile;  // the taxpayer's PKCS#12 file
+    QString authorityAddress; // https address of the authority's services
+    QString authorityCaFile;  // PEM root of that authority
+
+    // Only the fiscal pieces: no database step.
+    bool fiscalOnly() const { return databaseName.isEmpty(); }
 
     // `arguments` as QCoreApplication::arguments() gives them (program
     // first). `defaultProgramFolder` is used without --program-folder.

@@ -1,4 +1,5 @@
 #include "platform/ui/ConsoleDialogs.h"
+#include "FiscalWorkstation.h"
 #include "Installation.h"
 #include "RecordedProgramExit.h"
 #include "SetupOptions.h"
@@ -39,6 +40,7 @@ public:
 } // namespace
 
 // pdv-setup --database NAME [--program-folder DIR] [--demo] [--page-size N]
+//           [--schemas PACKAGE] [--certificate FILE.pfx] [--sefaz URL] [--sefaz-ca FILE]
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -56,9 +58,18 @@ int main(int argc, char** argv)
     }
 
     QTextStream out(stdout);
-    const pdv::SetupStatus status = pdv::Installation(*parsing.options, out).run();
-    if (!status) {
-        services.dialogs.message(status.message(), pdv::Dialogs::Kind::Error);
+    if (!parsing.options->fiscalOnly()) {
+        const pdv::SetupStatus status = pdv::Installation(*parsing.options, out).run();
+        if (!status) {
+            services.dialogs.message(status.message(), pdv::Dialogs::Kind::Error);
+            return kFailed;
+        }
+    } else {
+        pdv::Paths::SetExeDir(parsing.options->programFolder);
+    }
+    const pdv::SetupStatus fiscal = pdv::FiscalWorkstation(*parsing.options, out).run();
+    if (!fiscal) {
+        services.dialogs.message(fiscal.message(), pdv::Dialogs::Kind::Error);
         return kFailed;
     }
     return 0;

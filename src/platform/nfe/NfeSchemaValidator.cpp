@@ -294,6 +294,17 @@ QString NfeSchemaValidator::rootFileName(NfeSchemaKind kind, NfeLayout layout)
     return {};
 }
 
+QString NfeSchemaValidator::packageName(NfeLayout layout)
+{
+    switch (layout) {
+    case NfeLayout::V310:
+        return QStringLiteral("PL_008i2");
+    case NfeLayout::V400:
+        return QStringLiteral("PL_009_V4");
+    }
+    return {};
+}
+
 NfeValidation NfeSchemaValidator::validate(const QByteArray& xml, NfeSchemaKind kind, NfeLayout layout) const
 {
     initialiseLibxml();

@@ -64,6 +64,9 @@ public:
 
     // "nfe_v4.00.xsd", "envEventoCancNFe_v1.00.xsd"...
     static QString rootFileName(NfeSchemaKind kind, NfeLayout layout);
+    // The published package of a layout, as the authorities name it:
+    // "PL_008i2" (3.10), "PL_009_V4" (4.00).
+    static QString packageName(NfeLayout layout);
 
 private:
     QString m_folder;

@@ -8,9 +8,10 @@
 namespace pdv {
 
 // A printer reached through its device name taken as a file name: a slip
-// printer's device ("/dev/usb/lp0"), a port name ("LPT1" on Windows, a plain
-// file in the current folder elsewhere) or any file, as the shop's receipt
-// printer is configured. The bytes go out exactly as given: text already
+// printer's device ("/dev/usb/lp0"), a port name or any file, as the shop's
+// receipt printer is configured. A relative name ("LPT1", "cupom.prn") is a
+// file under the system root (Paths::SystemRoot), never in whatever folder
+// the program was started from. The bytes go out exactly as given: text already
 // encoded, control codes included.
 //
 // Each Write opens the device, writes everything and closes it, so that
@@ -20,6 +21,9 @@ public:
     explicit DevicePrinter(QString deviceName);
 
     const QString& deviceName() const { return m_deviceName; }
+    // Where the bytes go: the name itself when absolute, else under the
+    // system root.
+    QString devicePath() const;
 
     // Writes `bytes` to the device. A failure (no such device, no access, a
     // short write) comes back with a Portuguese message naming the device;

@@ -48,6 +48,18 @@ FiscalSummarySettings readFiscalSummary(const IniFile& ini)
     return fiscal;
 }
 
+QHash<QString, QString> readServiceAddresses(const IniFile& ini)
+{
+    const QString section = QStringLiteral("EnderecosNFCe");
+    QHash<QString, QString> addresses;
+    for (const QString& service : ini.readSection(section)) {
+        const QString address = ini.readString(section, service).trimmed();
+        if (!address.isEmpty())
+            addresses.insert(service, address);
+    }
+    return addresses;
+}
+
 } // namespace
 
 ProgramSettings ProgramSettings::read(const IniFile& programIni, const QString& defaultState)
@@ -62,6 +74,9 @@ ProgramSettings ProgramSettings::read(const IniFile& programIni, const QString& 
         programIni.readString(QStringLiteral("NFCe"), QStringLiteral("Versao"), settings.nfceLayoutVersion).trimmed();
     settings.fiscalSummary = readFiscalSummary(programIni);
     settings.onlineServicesAddress = programIni.readString(QStringLiteral("Remoto"), QStringLiteral("Api"));
+    settings.nfceServiceAddresses = readServiceAddresses(programIni);
+    settings.nfceTrustedAuthorities =
+        programIni.readString(QStringLiteral("NFCe"), QStringLiteral("AutoridadeCertificadora")).trimmed();
     return settings;
 }
 

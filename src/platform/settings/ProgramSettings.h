@@ -2,6 +2,7 @@
 
 #include "platform/settings/NfceCertificateSettings.h"
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -58,6 +59,14 @@ struct ProgramSettings {
     FiscalSummarySettings fiscalSummary;
     // "Api" of "Remoto": base address of the online services; no default.
     QString onlineServicesAddress;
+    // Section "EnderecosNFCe": where NFC-e services are reached instead of
+    // the built-in table's addresses, one key per service name
+    // ("NfeAutorizacao=https://..."): an authority that moved a service, or
+    // a homologation authority of the shop's own. Empty values are left out.
+    QHash<QString, QString> nfceServiceAddresses;
+    // "AutoridadeCertificadora" of "NFCe": a PEM file of the authorities
+    // trusted, besides the system's, for those addresses. Empty: none.
+    QString nfceTrustedAuthorities;
 
     // `defaultState` is the state used when "Estado" is missing: "RJ" for the
     // NFC-e window, empty for the configuration window. "Ambiente" defaults

@@ -80,6 +80,7 @@ bool configureTls(SSL_CTX& context, const LocalSefazServerOptions& options, QStr
 LocalSefazServer::LocalSefazServer(LocalSefazServerOptions options)
     : m_options(std::move(options))
     , m_authority(m_options.answerSigner)
+    , m_port(m_options.port)
 {
 }
 
@@ -111,7 +112,7 @@ bool LocalSefazServer::start()
             return false;
         }
     } else if (!server->bind_to_port("127.0.0.1", m_port)) {
-        m_error = QStringLiteral("port %1 could not be bound again").arg(m_port);
+        m_error = QStringLiteral("port %1 of 127.0.0.1 could not be bound").arg(m_port);
         return false;
     }
     {
@@ -190,11 +191,29 @@ QList<SefazRequest> LocalSefazServer::requests() const
     return m_requests;
 }
 
-SefazReply LocalSefazServer::nextReply()
+void LocalSefazServer::setStandingReply(std::optional<NfeService> service, const SefazReply& reply)
 {
     std::lock_guard lock(m_mutex);
-    if (m_script.empty())
+    for (auto& standing : m_standing) {
+        if (standing.first == service) {
+            standing.second = reply;
+            return;
+        }
+    }
+    m_standing.emplace_back(service, reply);
+}
+
+SefazReply LocalSefazServer::nextReply(const QString& path)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_script.empty()) {
+        const std::optional<NfeService> service = SefazSoap::serviceAt(path);
+        for (const auto& standing : m_standing) {
+            if (!standing.first || standing.first == service)
+                return standing.second;
+        }
         return {};
+    }
     const SefazReply reply = m_script.front();
     m_script.pop_front();
     return reply;
@@ -216,7 +235,7 @@ void LocalSefazServer::handle(const httplib::Request& httpRequest, httplib::Resp
     record.contentType = QByteArray::fromStdString(httpRequest.get_header_value("Content-Type"));
     record.body = QByteArray::fromStdString(httpRequest.body);
 
-    const SefazReply reply = nextReply();
+    const SefazReply reply = nextReply(record.path);
     if (reply.kind == SefazReply::Kind::Hang)
         waitUnlessStopping(std::nullopt);
     else if (reply.kind == SefazReply::Kind::Delay)

@@ -17,6 +17,8 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace httplib {
 class SSLServer;
@@ -62,6 +64,8 @@ struct LocalSefazServerOptions {
     QString schemaFolder;
     // Signs the protocols of the answers when set.
     std::optional<Certificate> answerSigner;
+    // The port on 127.0.0.1; 0: a free one, chosen at the first start.
+    int port = 0;
 };
 
 // One request as the server saw it.
@@ -106,12 +110,17 @@ public:
     // Scripts the next request (in order of arrival); requests beyond the
     // queue are answered normally.
     void queue(const SefazReply& reply);
+    // What every request for `service` (every service when nullopt) gets
+    // while nothing is queued: the behaviour the program is switched to
+    // (reject each note, answer late, drop the answer of each lot). A later
+    // call for the same service replaces the earlier one.
+    void setStandingReply(std::optional<NfeService> service, const SefazReply& reply);
     SefazAuthority& authority() { return m_authority; }
     QList<SefazRequest> requests() const;
 
 private:
     void handle(const httplib::Request& request, httplib::Response& response);
-    SefazReply nextReply();
+    SefazReply nextReply(const QString& path);
     // Empty when the request's message is valid against its schema.
     QString schemaErrors(NfeService service, const SefazSoapRequest& request);
     // Waits `duration` (forever when nullopt) unless the server stops first.
@@ -128,6 +137,7 @@ private:
     std::condition_variable m_stopping;
     bool m_stopRequested = false;
     std::deque<SefazReply> m_script;
+    std::vector<std::pair<std::optional<NfeService>, SefazReply>> m_standing;
     QList<SefazRequest> m_requests;
 };
 
