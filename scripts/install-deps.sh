@@ -19,9 +19,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   # test peers: local tax-authority server, independent XML checks, mail
-  # servers, PDF text, a display for window screenshots
+  # servers, PDF text and pages, bar codes read back from them, a display
+  # for window screenshots
   libcpp-httplib-dev xmlsec1 libxml2-utils python3-aiosmtpd dovecot-pop3d
-  poppler-utils xvfb
+  poppler-utils zbar-tools xvfb
   # the openssl command: test certificates, and releases signed with
   # tools/release-signing for the updater and its tests
   openssl

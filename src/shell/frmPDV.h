@@ -155,6 +155,10 @@ private:
     void openInventoryCount();
     void openExpenses();
     void openCashClosing();
+    // A window of "Movimento", "Relatórios" or "Impressão" made on the data
+    // modules and shown modally (when its start went well).
+    template <typename Window>
+    void openWindow();
     void warnAboutCertificateExpiry(); // NFC-e certificate validity
 
     // Menu entries that work in this version.
