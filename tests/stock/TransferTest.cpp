@@ -175,6 +175,33 @@ TEST_F(TransferTest, AProductChosenInTheGridTakesThePriceOfTheTransfersTable)
     EXPECT_DOUBLE_EQ(document().items().field(QStringLiteral("VL_UNITARIO")).asFloat(), 9.99);
 }
 
+TEST_F(TransferTest, OnTheProductsPageOnlyProductsKeptInTheExitStockOrNotPerStockAreFound)
+{
+    ASSERT_TRUE(sql(QStringLiteral("UPDATE STR_PRODUTOS SET TP_ESTOQUE = 'S'")));
+    const int loose = addProduct(QStringLiteral("004"), QStringLiteral("7890000000048"), 2);
+    ASSERT_TRUE(insert(QStringLiteral("STR_PRODUTOS_ESTOQUES"), {{"ID_ITEM", 1}, {"ID_PRODUTO", shirt}, {"ID_ESTOQUE", 3}}));
+    ASSERT_TRUE(insert(QStringLiteral("STR_PRODUTOS_ESTOQUES"), {{"ID_ITEM", 2}, {"ID_PRODUTO", trousers}, {"ID_ESTOQUE", 4}}));
+    ASSERT_TRUE(document().products().refresh());
+    ASSERT_TRUE(document().New().done);
+    ASSERT_TRUE(document().EnterProducts());
+    const struct {
+        const char* code;
+        TransferDocument::Scan onThePage;
+    } cases[] = {
+        {"001", TransferDocument::Scan::Added},       // kept in the exit stock
+        {"002", TransferDocument::Scan::UnknownCode}, // kept in another stock only
+        {"004", TransferDocument::Scan::Added},       // not kept per stock
+        {"003", TransferDocument::Scan::UnknownCode}, // inactive
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(document().ScanCode(QLatin1String(c.code), QStringLiteral("1")), c.onThePage);
+    }
+    document().LeaveProducts();
+    EXPECT_EQ(document().ScanCode(QStringLiteral("002"), QStringLiteral("1")), TransferDocument::Scan::Added);
+    EXPECT_EQ(storedItems().keys(), (QList<int>{shirt, trousers, loose}));
+}
+
 TEST_F(TransferTest, TheStocksMustBeChosenBeforeConfirming)
 {
     ASSERT_TRUE(document().New().done);
