@@ -23,9 +23,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   # test peers: local tax-authority server, independent XML checks, mail
-  # servers, PDF text, a display for window screenshots
+  # servers, PDF text and pages, bar codes read back from them, a display
+  # for window screenshots
   libcpp-httplib-dev xmlsec1 libxml2-utils python3-aiosmtpd dovecot-pop3d
-  poppler-utils xvfb
+  poppler-utils zbar-tools xvfb
   # exchange files: unzip -t on the archives, the zip command beside the
   # export in bench/, a spreadsheet reader for the worksheets
   unzip zip python3-xlrd

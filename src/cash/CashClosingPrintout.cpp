@@ -1,7 +1,8 @@
 #include "CashClosingPrintout.h"
 
+#include "reports/TextLinesReport.h"
+
 #include "platform/print/DevicePrinter.h"
-#include "platform/report/ReportLayout.h"
 #include "platform/text/TextRoutines.h"
 #include "platform/text/Win1252.h"
 
@@ -44,17 +45,7 @@ FileStatus CashClosingPrintout::Print(const QStringList& report, const ReceiptPr
 
 ReportLayout CashClosingPrintout::SystemPrinterLayout()
 {
-    ReportLayout layout;
-    layout.name = QStringLiteral("FechamentoCaixa");
-    layout.page.marginLeftMm = layout.page.marginTopMm = layout.page.marginRightMm = layout.page.marginBottomMm = 0;
-    layout.detail.heightMm = 4.5;
-    ReportElement line;
-    line.rect = QRectF(0, 0, layout.page.widthMm, layout.detail.heightMm);
-    line.text = QStringLiteral("[%1]").arg(LineField);
-    line.fontFamily = QStringLiteral("Courier New");
-    line.fontSize = 10;
-    layout.detail.elements.push_back(line);
-    return layout;
+    return TextLinesReport::Layout(QStringLiteral("FechamentoCaixa"));
 }
 
 } // namespace pdv

@@ -9,6 +9,7 @@
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
 #include "reports/ShowReport.h"
+#include "reports/TextLinesReport.h"
 
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportMemoryTable.h"
@@ -94,9 +95,7 @@ frmFechamentoCaixa::frmFechamentoCaixa(DataModules& modules, QWidget* parent)
     connect(m_date, &QDateEdit::editingFinished, this, [this] { ComputeTotals(); });
 
     previewOnSystemPrinter = [this](const QStringList& lines) {
-        ReportMemoryTable table({CashClosingPrintout::LineField});
-        for (const QString& line : lines)
-            table.appendRow({line});
+        const ReportMemoryTable table = TextLinesReport::Rows(lines);
         ShowReport(sistema(), CashClosingPrintout::SystemPrinterLayout(), &table);
     };
 

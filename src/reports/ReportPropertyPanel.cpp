@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -91,6 +92,12 @@ void ReportPropertyPanel::build()
 {
     m_band = newCombo(QStringLiteral("cbxFaixa"), false);
     m_bandHeight = addSpin(QStringLiteral("spnAlturaFaixa"), 500, 1);
+    m_columns = new QSpinBox;
+    m_columns->setObjectName(QStringLiteral("spnColunas"));
+    m_columns->setRange(1, 20);
+    m_columns->setKeyboardTracking(false);
+    m_columnWidth = addSpin(QStringLiteral("spnLarguraColuna"), 1000, 0.5);
+    m_columnWidth->setSpecialValueText(QStringLiteral("Automática"));
     m_groupField = newCombo(QStringLiteral("cbxCampoGrupo"), true);
     m_element = newCombo(QStringLiteral("cbxElemento"), false);
 
@@ -117,6 +124,7 @@ void ReportPropertyPanel::build()
     m_barcodeType = newCombo(QStringLiteral("cbxCodigoBarras"), false);
     m_barcodeType->addItem(QStringLiteral("EAN-13"), static_cast<int>(ReportElement::BarcodeType::Ean13));
     m_barcodeType->addItem(QStringLiteral("Code 128"), static_cast<int>(ReportElement::BarcodeType::Code128));
+    m_barcodeType->addItem(QStringLiteral("Code 39"), static_cast<int>(ReportElement::BarcodeType::Code39));
     m_x = addSpin(QStringLiteral("spnX"), 1000, 0.5);
     m_y = addSpin(QStringLiteral("spnY"), 1000, 0.5);
     m_width = addSpin(QStringLiteral("spnLargura"), 1000, 0.5);
@@ -126,6 +134,8 @@ void ReportPropertyPanel::build()
     auto* bandForm = new QFormLayout(bandBox);
     bandForm->addRow(QStringLiteral("Faixa:"), m_band);
     bandForm->addRow(QStringLiteral("Altura (mm):"), m_bandHeight);
+    bandForm->addRow(QStringLiteral("Colunas:"), m_columns);
+    bandForm->addRow(QStringLiteral("Largura da coluna (mm):"), m_columnWidth);
     bandForm->addRow(QStringLiteral("Campo do grupo:"), m_groupField);
     bandForm->addRow(QStringLiteral("Elemento:"), m_element);
 
@@ -168,6 +178,14 @@ void ReportPropertyPanel::connectControls()
         if (!m_refreshing)
             m_editor.setBandHeight(m_editor.currentBand(), height);
     });
+    // A refused value (columns wider than the page) goes back to the band's.
+    const auto applyColumns = [this] {
+        if (!m_refreshing)
+            m_editor.setBandColumns(m_editor.currentBand(), m_columns->value(), m_columnWidth->value());
+        refresh();
+    };
+    connect(m_columns, &QSpinBox::valueChanged, this, applyColumns);
+    connect(m_columnWidth, &QDoubleSpinBox::valueChanged, this, applyColumns);
     const auto applyGroupField = [this] {
         if (!m_refreshing && m_editor.currentBand().isGroupBand())
             m_editor.setGroupField(m_editor.currentBand().group, m_groupField->currentText());
@@ -252,6 +270,11 @@ void ReportPropertyPanel::refresh()
     }
     const ReportBand* band = m_editor.band(current);
     m_bandHeight->setValue(band ? band->heightMm : 0);
+    const bool detailBand = band && current.kind == ReportBandRef::Kind::Detail;
+    m_columns->setEnabled(detailBand);
+    m_columnWidth->setEnabled(detailBand);
+    m_columns->setValue(detailBand ? band->columns : 1);
+    m_columnWidth->setValue(detailBand ? band->columnWidthMm : 0);
     const bool groupBand = current.isGroupBand() && band;
     m_groupField->setEnabled(groupBand);
     offer(m_groupField, m_editor.fieldNames(),

@@ -6,6 +6,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
+class QSpinBox;
 
 namespace pdv {
 
@@ -34,6 +35,8 @@ public:
 
     QComboBox* cbxFaixa() const { return m_band; }
     QDoubleSpinBox* spnAlturaFaixa() const { return m_bandHeight; }
+    QSpinBox* spnColunas() const { return m_columns; }
+    QDoubleSpinBox* spnLarguraColuna() const { return m_columnWidth; }
     QComboBox* cbxCampoGrupo() const { return m_groupField; }
     QComboBox* cbxElemento() const { return m_element; }
     QLineEdit* edtTexto() const { return m_text; }
@@ -63,6 +66,8 @@ private:
 
     QComboBox* m_band = nullptr;
     QDoubleSpinBox* m_bandHeight = nullptr;
+    QSpinBox* m_columns = nullptr;
+    QDoubleSpinBox* m_columnWidth = nullptr;
     QComboBox* m_groupField = nullptr;
     QComboBox* m_element = nullptr;
     QLineEdit* m_text = nullptr;

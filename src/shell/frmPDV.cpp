@@ -28,7 +28,11 @@
 #include "online/dtmRemoto.h"
 #include "sales/SaleReceipt.h"
 #include "sales/movVendasPdv.h"
+#include "reports/relComissoesIndicacao.h"
+#include "reports/relResumoVendas.h"
+#include "stock/impEtiquetasProdutos.h"
 #include "stock/movInventarioPdv.h"
+#include "stock/movTransferencias.h"
 
 #include "platform/settings/IniFile.h"
 #include "platform/settings/Paths.h"
@@ -182,7 +186,8 @@ void frmPDV::buildMenus()
 
     QMenu* movement = menu("mnuMovimento", QStringLiteral("Movimento"));
     addEntry(movement, "mnuInventario", QStringLiteral("Lançamento de Inventário"), none, &frmPDV::openInventoryCount);
-    addEntry(movement, "mnuTransferencias", QStringLiteral("Transferências"), none, nullptr);
+    addEntry(movement, "mnuTransferencias", QStringLiteral("Transferências"), none,
+             &frmPDV::openWindow<movTransferencias>);
     movement->addSeparator();
     addEntry(movement, "mnuAberturaCaixa", QStringLiteral("Abertura de Caixa"), none, &frmPDV::openCashOpening);
     addEntry(movement, "mnuGerenciaVendas", QStringLiteral("Gerência de Vendas"), QKeySequence(Qt::CTRL | Qt::Key_G), nullptr);
@@ -196,11 +201,14 @@ void frmPDV::buildMenus()
     addEntry(movement, "mnuFechamentoCaixa", QStringLiteral("Fechamento de Caixa"), none, &frmPDV::openCashClosing);
 
     QMenu* reports = menu("mnuRelatorios", QStringLiteral("Relatórios"));
-    addEntry(reports, "mnuComissoesIndicacao", QStringLiteral("Comissões por Indicação"), none, nullptr);
-    addEntry(reports, "mnuResumoVendas", QStringLiteral("Resumo Diário de Vendas"), none, nullptr);
+    addEntry(reports, "mnuComissoesIndicacao", QStringLiteral("Comissões por Indicação"), none,
+             &frmPDV::openWindow<relComissoesIndicacao>);
+    addEntry(reports, "mnuResumoVendas", QStringLiteral("Resumo Diário de Vendas"), none,
+             &frmPDV::openWindow<relResumoVendas>);
 
     QMenu* printing = menu("mnuImpressao", QStringLiteral("Impressão"));
-    addEntry(printing, "mnuEtiquetas", QStringLiteral("Etiquetas de Produtos"), none, nullptr);
+    addEntry(printing, "mnuEtiquetas", QStringLiteral("Etiquetas de Produtos"), none,
+             &frmPDV::openWindow<impEtiquetasProdutos>);
     addEntry(printing, "mnuTestarImpressora", QStringLiteral("Testar Impressora"), none, &frmPDV::testPrinter);
 
     QMenu* exchange = menu("mnuIntegracao", QStringLiteral("Integração"));
@@ -541,6 +549,17 @@ void frmPDV::openInventoryCount()
     movInventarioPdv window(m_modules, this);
     if (window.isReady())
         showModal(window);
+}
+
+template <typename Window>
+void frmPDV::openWindow()
+{
+    Window window(m_modules, this);
+    if constexpr (requires { window.isReady(); }) {
+        if (!window.isReady())
+            return;
+    }
+    showModal(window);
 }
 
 void frmPDV::openExpenses()

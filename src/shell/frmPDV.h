@@ -161,6 +161,10 @@ private:
     // product default fix-up runs again.
     void openDataExport();
     void openDataImport();
+    // A window of "Movimento", "Relatórios" or "Impressão" made on the data
+    // modules and shown modally (when its start went well).
+    template <typename Window>
+    void openWindow();
     void warnAboutCertificateExpiry(); // NFC-e certificate validity
 
     // Menu entries that work in this version.

@@ -1,4 +1,5 @@
 #include "InventoryCount.h"
+#include "ProductCodeLookup.h"
 
 #include "data/dtmStore.h"
 
@@ -59,19 +60,9 @@ bool InventoryCount::Start()
     return headers.post();
 }
 
-bool InventoryCount::findProduct(const QString& code)
-{
-    Dataset& products = m_store.tblProdutos;
-    for (const char* field : {"CD_EAN", "CD_PRODUTO", "CD_PRODUTO_FABRICANTE"})
-        if (products.locate(QLatin1String(field), code))
-            return true;
-    return false;
-}
-
 InventoryCount::Scan InventoryCount::Count(const QString& code, const QString& quantityText)
 {
-    const QString trimmed = code.trimmed();
-    if (trimmed.isEmpty() || !findProduct(trimmed))
+    if (!LocateProductByCode(m_store.tblProdutos, code))
         return Scan::UnknownCode;
     const Dataset& product = m_store.tblProdutos;
     const QVariant productId = product.field(QStringLiteral("ID_PRODUTO")).value();

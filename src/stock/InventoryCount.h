@@ -46,8 +46,6 @@ public:
     static const QString UnknownCodeMessage; // "CÓDIGO NÃO CADASTRADO"
 
 private:
-    bool findProduct(const QString& code);
-
     dtmStore& m_store;
     QString m_formerSql;
     bool m_wasOpen = false;

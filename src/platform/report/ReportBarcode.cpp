@@ -35,6 +35,19 @@ QString validateEan13(const QString& data)
     return {};
 }
 
+int symbologyOf(ReportElement::BarcodeType type)
+{
+    switch (type) {
+    case ReportElement::BarcodeType::Ean13:
+        return BARCODE_EANX;
+    case ReportElement::BarcodeType::Code39:
+        return BARCODE_CODE39;
+    case ReportElement::BarcodeType::Code128:
+        break;
+    }
+    return BARCODE_CODE128;
+}
+
 } // namespace
 
 ReportBarcodeImage ReportBarcode::render(ReportElement::BarcodeType type, const QString& data)
@@ -50,7 +63,7 @@ ReportBarcodeImage ReportBarcode::render(ReportElement::BarcodeType type, const 
     std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
     if (!symbol)
         return {{}, QStringLiteral("Sem memória para o código de barras")};
-    symbol->symbology = type == ReportElement::BarcodeType::Ean13 ? BARCODE_EANX : BARCODE_CODE128;
+    symbol->symbology = symbologyOf(type);
     symbol->input_mode = UNICODE_MODE;
     symbol->show_hrt = 1;
     // Zint checks the digit itself when given 13; we give it 12 so that our

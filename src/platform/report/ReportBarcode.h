@@ -18,7 +18,9 @@ struct ReportBarcodeImage {
 
 // Encodes bar codes with zint. EAN-13 takes 12 digits (the check digit is
 // added) or 13 digits whose last one must be the right check digit; Code 128
-// takes any text zint can encode (Latin-1).
+// takes any text zint can encode (Latin-1); Code 39 takes digits, capital
+// letters, blanks and - . $ / + % (zint refuses anything else), without a
+// check character, between the "*" start and stop characters.
 class ReportBarcode {
 public:
     static ReportBarcodeImage render(ReportElement::BarcodeType type, const QString& data);

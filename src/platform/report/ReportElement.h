@@ -20,14 +20,15 @@ namespace pdv {
 //   Box      a rectangle with a border of `penWidthMm` (0: none) and an
 //            optional fill colour;
 //   Image    `imageData`, PNG (or any format QImage reads) bytes, scaled
-//            into the rectangle keeping its aspect;
+//            into the rectangle keeping its aspect; without bytes, the
+//            picture held by the field that `text` names ("[BL_LOGOMARCA]");
 //   Barcode  `text` (expressions allowed, so a field can feed it) encoded
 //            as `barcodeType`.
 struct ReportElement {
     // Stored by name in layouts (see ReportLayout): never rename.
     enum class Kind { Text, Line, Box, Image, Barcode };
     enum class Alignment { Left, Center, Right };
-    enum class BarcodeType { Ean13, Code128 };
+    enum class BarcodeType { Ean13, Code128, Code39 };
 
     Kind kind = Kind::Text;
     QRectF rect; // millimetres, relative to the band

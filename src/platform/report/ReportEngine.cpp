@@ -1,6 +1,7 @@
 #include "ReportEngine.h"
 
 #include "ReportBarcode.h"
+#include "ReportLayoutEditor.h"
 
 #include "platform/text/Clock.h"
 
@@ -64,6 +65,7 @@ void ReportEngine::startPage()
 {
     m_plans.emplace_back();
     m_y = m_layout.page.marginTopMm;
+    m_column = 0;
     // The page header's rows are known only when the page is full; they are
     // set when the page is drawn.
     place(m_layout.pageHeader, -1, 0, -1);
@@ -73,6 +75,17 @@ void ReportEngine::place(const ReportBand& band, int row, int firstRow, int last
 {
     if (!band.isPrinted())
         return;
+    const bool sideBySide = &band == &m_layout.detail && band.columns > 1;
+    if (sideBySide && m_column > 0) {
+        const ReportPageSetup& setup = m_layout.page;
+        const double printable = setup.pageSizeMm().width() - setup.marginLeftMm - setup.marginRightMm;
+        m_plans.back().bands.push_back(
+            Placement{&band, m_lineY, row, firstRow, lastRow, m_column * band.columnPitchMm(printable)});
+        m_column = (m_column + 1) % band.columns;
+        return;
+    }
+    if (&band != &m_layout.pageHeader)
+        m_column = 0;
     PagePlan& plan = m_plans.back();
     const bool onlyHeader = plan.bands.empty() || (plan.bands.size() == 1 && plan.bands.front().band == &m_layout.pageHeader);
     // A band taller than a whole page is printed (and cut) rather than
@@ -82,6 +95,10 @@ void ReportEngine::place(const ReportBand& band, int row, int firstRow, int last
         return place(band, row, firstRow, lastRow);
     }
     m_plans.back().bands.push_back(Placement{&band, m_y, row, firstRow, lastRow});
+    if (sideBySide) {
+        m_lineY = m_y;
+        m_column = 1;
+    }
     m_y += band.heightMm;
 }
 
@@ -155,7 +172,7 @@ void ReportEngine::drawBand(const Placement& placement, int pageNumber, int page
     context.page = pageNumber;
     context.pages = pageCount;
     context.printedAt = m_printedAt;
-    const QPointF origin(m_layout.page.marginLeftMm, placement.y);
+    const QPointF origin(m_layout.page.marginLeftMm + placement.x, placement.y);
     for (const ReportElement& element : placement.band->elements)
         drawElement(element, origin, context, page);
 }
@@ -173,19 +190,31 @@ void ReportEngine::drawElement(const ReportElement& element, const QPointF& orig
     case ReportElement::Kind::Box:
         break;
     case ReportElement::Kind::Image: {
-        // Decoded once per element, not once per band printed.
-        auto cached = m_images.find(&element);
-        if (cached == m_images.end())
-            cached = m_images.insert(&element, QImage::fromData(element.imageData));
-        if (cached->isNull())
+        QImage image;
+        const QString field = ReportLayoutEditor::fieldOf(element.text);
+        if (element.imageData.isEmpty() && !field.isEmpty() && context.row >= 0) {
+            // A picture kept in the data (a company's logo) changes with the row.
+            image = QImage::fromData(m_data.value(context.row, field).toByteArray());
+        } else {
+            // Decoded once per element, not once per band printed.
+            auto cached = m_images.find(&element);
+            if (cached == m_images.end())
+                cached = m_images.insert(&element, QImage::fromData(element.imageData));
+            image = *cached;
+        }
+        if (image.isNull())
             return;
         command.kind = ReportDrawCommand::Kind::Image;
-        command.image = *cached;
-        command.rectMm = fitted(command.rectMm, cached->size());
+        command.rectMm = fitted(command.rectMm, image.size());
+        command.image = std::move(image);
         break;
     }
     case ReportElement::Kind::Barcode: {
         const QString data = m_expander.expand(element.text, {}, context);
+        // A field without a value on this row (a blank label, a product
+        // without that code) has nothing to encode: the place stays empty.
+        if (data.isEmpty() && !element.text.isEmpty())
+            return;
         const ReportBarcodeImage barcode = ReportBarcode::render(element.barcodeType, data);
         if (!barcode.ok()) {
             // The page shows the fault where the bar code belongs.

@@ -35,7 +35,9 @@ struct ReportRun {
 //
 // Generation runs in two passes: the first places every band on its page
 // (bands keep their height; a band that does not fit below the last one
-// goes to a new page, and the page footer keeps its place at the bottom),
+// goes to a new page, and the page footer keeps its place at the bottom;
+// a detail band of several columns puts its rows side by side, left to
+// right, and any other band starts a new line below them),
 // the second draws the pages, so that "[PAGE] de [PAGES]" is right on every
 // page. SUM and COUNT cover, by band: the group's rows in a group header or
 // footer, the rows so far in the detail, the page's rows in the page header
@@ -67,6 +69,7 @@ private:
         int row;
         int firstRow;
         int lastRow;
+        double x = 0; // from the left margin: the column of a detail row
     };
     struct PagePlan {
         std::vector<Placement> bands;
@@ -92,6 +95,10 @@ private:
 
     std::vector<PagePlan> m_plans;
     double m_y = 0;
+    // The detail line being filled: the next free column (0: start a new
+    // line) and the top of that line.
+    int m_column = 0;
+    double m_lineY = 0;
     QHash<const ReportElement*, QImage> m_images;
 };
 

@@ -25,9 +25,10 @@ const std::array<std::pair<ReportElement::Alignment, const char*>, 3> kAlignment
     {ReportElement::Alignment::Center, "center"},
     {ReportElement::Alignment::Right, "right"},
 }};
-const std::array<std::pair<ReportElement::BarcodeType, const char*>, 2> kBarcodeTypes{{
+const std::array<std::pair<ReportElement::BarcodeType, const char*>, 3> kBarcodeTypes{{
     {ReportElement::BarcodeType::Ean13, "ean13"},
     {ReportElement::BarcodeType::Code128, "code128"},
+    {ReportElement::BarcodeType::Code39, "code39"},
 }};
 const std::array<std::pair<ReportPageSetup::Orientation, const char*>, 2> kOrientations{{
     {ReportPageSetup::Orientation::Portrait, "portrait"},
@@ -128,7 +129,14 @@ QJsonObject bandToJson(const ReportBand& band)
     QJsonArray elements;
     for (const ReportElement& element : band.elements)
         elements.append(elementToJson(element));
-    return {{"height", band.heightMm}, {"elements", elements}};
+    QJsonObject object{{"height", band.heightMm}, {"elements", elements}};
+    // Written only for bands of several columns, so that a one-column
+    // layout is stored exactly as before the columns existed.
+    if (band.columns > 1) {
+        object.insert("columns", band.columns);
+        object.insert("columnWidth", band.columnWidthMm);
+    }
+    return object;
 }
 
 bool bandFromJson(const QJsonValue& value, ReportBand* band, QString* error)
@@ -136,6 +144,12 @@ bool bandFromJson(const QJsonValue& value, ReportBand* band, QString* error)
     const QJsonObject object = value.toObject();
     ReportBand read;
     read.heightMm = object.value("height").toDouble();
+    read.columns = object.value("columns").toInt(1);
+    read.columnWidthMm = object.value("columnWidth").toDouble(0);
+    if (read.columns < 1 || read.columnWidthMm < 0) {
+        *error = QStringLiteral("colunas da faixa inválidas");
+        return false;
+    }
     for (const QJsonValue& element : object.value("elements").toArray()) {
         ReportElement readElement;
         if (!elementFromJson(element.toObject(), &readElement, error))

@@ -139,6 +139,23 @@ bool ReportLayoutEditor::setBandHeight(const ReportBandRef& ref, double heightMm
     return true;
 }
 
+bool ReportLayoutEditor::setBandColumns(const ReportBandRef& ref, int columns, double columnWidthMm)
+{
+    constexpr int kMostColumns = 20;
+    ReportBand* target = mutableBand(ref);
+    if (!target || ref.kind != ReportBandRef::Kind::Detail || columns < 1 || columns > kMostColumns ||
+        columnWidthMm < 0 || columns * columnWidthMm > printableWidthMm() + 1e-9)
+        return false;
+    if (target->columns == columns && target->columnWidthMm == columnWidthMm)
+        return true;
+    remember();
+    target = mutableBand(ref);
+    target->columns = columns;
+    target->columnWidthMm = columnWidthMm;
+    emit layoutChanged();
+    return true;
+}
+
 int ReportLayoutEditor::addGroup(const QString& field)
 {
     if (field.trimmed().isEmpty())

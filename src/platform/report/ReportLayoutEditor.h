@@ -79,6 +79,11 @@ public:
     // Height 0 leaves the band out of the printed report; its elements stay
     // in the layout. Negative heights are refused.
     bool setBandHeight(const ReportBandRef& ref, double heightMm);
+    // Rows side by side in the detail band (see ReportBand): `columns` from
+    // 1 to 20, each `columnWidthMm` wide (0: an equal share of the
+    // printable width). Refused for the other bands and for columns that
+    // would not fit between the margins.
+    bool setBandColumns(const ReportBandRef& ref, int columns, double columnWidthMm);
     // A new innermost group on `field` (header and footer of height 0);
     // returns its index, -1 for an empty field name.
     int addGroup(const QString& field);
