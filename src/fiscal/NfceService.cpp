@@ -61,6 +61,7 @@ void NfceService::readSettings()
     ws.state = program.certificate.state;
     ws.environment = m_settings.note.environment;
     ws.layout = m_settings.note.layout;
+    ws.synchronous = program.nfceSynchronous;
     ws.receiptAttempts = 20;
     // How the authority is reached is the program's, not the workstation's.
     ws.addressOverrides = former.addressOverrides;

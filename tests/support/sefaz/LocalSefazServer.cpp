@@ -184,6 +184,12 @@ void LocalSefazServer::queue(const SefazReply& reply)
     m_script.push_back(reply);
 }
 
+void LocalSefazServer::setAnswerDelay(std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(m_mutex);
+    m_answerDelay = delay;
+}
+
 QList<SefazRequest> LocalSefazServer::requests() const
 {
     std::lock_guard lock(m_mutex);
@@ -194,7 +200,7 @@ SefazReply LocalSefazServer::nextReply()
 {
     std::lock_guard lock(m_mutex);
     if (m_script.empty())
-        return {};
+        return m_answerDelay.count() > 0 ? SefazReply::delayed(m_answerDelay) : SefazReply{};
     const SefazReply reply = m_script.front();
     m_script.pop_front();
     return reply;

@@ -106,6 +106,9 @@ public:
     // Scripts the next request (in order of arrival); requests beyond the
     // queue are answered normally.
     void queue(const SefazReply& reply);
+    // Every answer from now on comes this late (a distant authority); a
+    // scripted delay replaces it for its request.
+    void setAnswerDelay(std::chrono::milliseconds delay);
     SefazAuthority& authority() { return m_authority; }
     QList<SefazRequest> requests() const;
 
@@ -128,6 +131,7 @@ private:
     std::condition_variable m_stopping;
     bool m_stopRequested = false;
     std::deque<SefazReply> m_script;
+    std::chrono::milliseconds m_answerDelay{0};
     QList<SefazRequest> m_requests;
 };
 
