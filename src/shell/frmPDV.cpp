@@ -529,6 +529,7 @@ void frmPDV::openCashOpening()
     ScreenCursor::ShowNormal();
     {
         frmAberturaCaixa window(m_modules, this);
+        window.runModal = [this](QDialog& inner) { return showModal(inner); };
         showModal(window);
     }
     showCashDate();
