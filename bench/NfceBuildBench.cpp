@@ -7,6 +7,14 @@
 // files, which is what a program that signs through the command pays for
 // each note; the printed ratios are the figures to quote.
 //
+// BM_FiscalFinish issues that sale's NFC-e as the sale screen does
+// (NfceIssue::issue: status query, note built and signed, sent, the answer
+// written back to the sale, the receipt printed to a file) against the
+// local tax authority of the tests, which answers every request 300 ms
+// late, as a distant authority does. It prints the exchanges one finish
+// takes and its time: the status query and one synchronous send in layout
+// 4.00; 3.10 sends the lot and queries its receipt.
+//
 // The shop database is made anew in the bench data folder at each run; the
 // certificate is made once with the openssl command and kept. Without the
 // schema packages beside the clone the benchmarks are skipped.
@@ -18,6 +26,7 @@
 #include "data/dtmController.h"
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
+#include "fiscal/NfceIssue.h"
 #include "fiscal/NfceNoteBuilder.h"
 #include "fiscal/NfceSaleMapping.h"
 #include "platform/db/Connection.h"
@@ -26,6 +35,9 @@
 #include "platform/settings/Paths.h"
 #include "platform/ui/ConsoleDialogs.h"
 #include "platform/ui/Dialogs.h"
+
+#include "sefaz/LocalSefazCertificates.h"
+#include "sefaz/LocalSefazServer.h"
 
 #include <QLoggingCategory>
 
@@ -56,6 +68,22 @@ public:
     bool ready() const { return m_error.isEmpty() && m_firstMessage.isEmpty(); }
     QString error() const { return m_error.isEmpty() ? m_firstMessage : m_error; }
     DataModules& modules() { return m_modules; }
+    QString folder() const { return m_folder; }
+    QString certificateFile() const { return m_folder + QStringLiteral("/bench.crt.pem"); }
+    QString schemasFolder() const
+    {
+        return QDir::cleanPath(QStringLiteral(PDV_SOURCE_DIR) + QStringLiteral("/../shared/nfe-schemas"));
+    }
+    // Makes the issued sale a waiting one again with the next NFC-e number,
+    // so that the next finish issues a new note.
+    bool nextSale()
+    {
+        Dataset& sale = m_store->tblVendas;
+        return sale.edit() && sale.field(QStringLiteral("TP_SITUACAO")).setString(QStringLiteral("A"))
+            && sale.field(QStringLiteral("CD_NFE_CHAVE")).clear()
+            && sale.field(QStringLiteral("CD_NFCE")).setString(QString::number(++m_nfceNumber).rightJustified(5, u'0'))
+            && sale.post();
+    }
     const NfceNoteSettings& settings(NfeLayout layout) const { return m_settings.at(layout); }
     QStringList xmlsecSignArguments(NfeLayout layout) const
     {
@@ -277,7 +305,85 @@ private:
     std::unique_ptr<dtmStore> m_store;
     std::map<NfeLayout, NfceNoteSettings> m_settings;
     std::map<NfeLayout, QString> m_templates;
+    int m_nfceNumber = 1234;
 };
+
+// The local authority with its answers 300 ms late, and the issue settings
+// that reach it.
+struct DistantAuthority {
+    std::unique_ptr<test::LocalSefazServer> server;
+    NfceIssueSettings settings;
+    QString error;
+
+    DistantAuthority(NfceBench& bench, NfeLayout layout)
+    {
+        const test::LocalSefazCertificates& pki = test::LocalSefazCertificates::shared();
+        if (!pki.ok()) {
+            error = pki.error;
+            return;
+        }
+        test::LocalSefazServerOptions options;
+        options.certificateFile = pki.serverCertificate;
+        options.privateKeyFile = pki.serverKey;
+        options.clientCaFile = bench.certificateFile();
+        options.schemaFolder = bench.schemasFolder();
+        server = std::make_unique<test::LocalSefazServer>(options);
+        if (!server->start()) {
+            error = server->error();
+            return;
+        }
+        server->setAnswerDelay(std::chrono::milliseconds(300));
+        settings.note = bench.settings(layout);
+        settings.webService.state = QStringLiteral("RJ");
+        settings.webService.layout = layout;
+        settings.webService.addressOverrides = server->addressOverrides();
+        settings.webService.https.extraCaFile = pki.caCertificate;
+        settings.webService.https.timeoutSeconds = 10;
+        settings.webService.receiptInterval = std::chrono::milliseconds(0);
+        settings.printerName = bench.folder() + QStringLiteral("/receipt.prn");
+        settings.programFolder = bench.folder() + QLatin1Char('/');
+    }
+};
+
+void BM_FiscalFinish(benchmark::State& state)
+{
+    NfceBench& bench = NfceBench::instance();
+    if (!bench.ready()) {
+        state.SkipWithError(qPrintable(bench.error()));
+        return;
+    }
+    const NfeLayout layout = layoutOf(state);
+    DistantAuthority authority(bench, layout);
+    if (!authority.error.isEmpty()) {
+        state.SkipWithError(qPrintable(authority.error));
+        return;
+    }
+    NfceIssue issue(bench.modules(), authority.settings);
+    qint64 finishes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool ready = bench.nextSale();
+        state.ResumeTiming();
+        if (!ready) {
+            state.SkipWithError("the sale could not be made ready for the next finish");
+            break;
+        }
+        const NfceIssueResult result = issue.issue(false);
+        if (!result.authorised) {
+            state.SkipWithError(qPrintable(result.message + QStringLiteral(" / ") + result.detail));
+            break;
+        }
+        ++finishes;
+    }
+    if (finishes == 0)
+        return;
+    const double exchanges = double(authority.server->requests().size()) / double(finishes);
+    state.counters["exchanges"] = exchanges;
+    note(QStringLiteral("layout %1: %2 exchanges with the authority per fiscal finish (answers 300 ms late)")
+             .arg(nfeLayoutVersion(layout))
+             .arg(exchanges, 0, 'f', 1));
+}
+BENCHMARK(BM_FiscalFinish)->Arg(310)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_BuildSignValidateNote(benchmark::State& state)
 {

@@ -28,6 +28,19 @@ CashOpening::DateLimits CashOpening::LimitsAfterRefusal(const QDate& today)
     return {true, NeverOpenedDate(), today.addDays(kDaysAhead)};
 }
 
+CashOpening::DateLimits CashOpening::LimitsBeyondWindow(const DateLimits& window, const QDate& today)
+{
+    return {true, window.minimum, today.addDays(kDaysAhead)};
+}
+
+QString CashOpening::BeyondWindowMessage(const DateLimits& window)
+{
+    return QStringLiteral("O caixa está fechado há mais de %1 dias: neste ponto de venda a data do caixa pode ir "
+                          "só até %2.\r\rA abertura em data posterior precisa da autorização de um administrador.")
+        .arg(kDaysAhead)
+        .arg(FormatDate(window.maximum));
+}
+
 QString CashOpening::InconsistentDateMessage(const QDate& chosen)
 {
     return QStringLiteral("A data do caixa parece inconsistente, por favor verifique.\r\rData do Caixa: ") + FormatDate(chosen);

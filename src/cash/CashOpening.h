@@ -35,6 +35,18 @@ public:
 
     static bool IsInconsistent(const QDate& chosen) { return chosen < NeverOpenedDate(); }
 
+    // True when the limits leave today out because the point of sale stayed
+    // closed longer than the window: the picker would otherwise hold the
+    // window's last day, and the day's sales would carry a past cash date.
+    static bool TodayBeyondLimits(const DateLimits& limits, const QDate& today)
+    {
+        return limits.limited && today > limits.maximum;
+    }
+    // The range offered then: the window's first day to ten days after
+    // today. Days past the window's last need an administrator.
+    static DateLimits LimitsBeyondWindow(const DateLimits& window, const QDate& today);
+    static QString BeyondWindowMessage(const DateLimits& window);
+
     static QString InconsistentDateMessage(const QDate& chosen);
     static QString ConfirmationQuestion(const QDate& today, const QDate& chosen);
 

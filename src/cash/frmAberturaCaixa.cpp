@@ -2,6 +2,7 @@
 
 #include "cash/CashOpening.h"
 #include "widgets/CurrencyEdit.h"
+#include "widgets/frmAutorizacao.h"
 #include "data/DataModules.h"
 #include "data/dtmStore.h"
 
@@ -54,7 +55,13 @@ frmAberturaCaixa::frmAberturaCaixa(DataModules& modules, QWidget* parent)
     const QDate today = Clock::instance().today();
     const CashOpening::DateLimits limits = CashOpening::PickerLimits(
         m_modules.store->PointOfSaleMode, pdv.field(QStringLiteral("DT_CAIXA")).asDateTime(), today);
-    applyLimits(limits.limited, limits.minimum, limits.maximum);
+    if (CashOpening::TodayBeyondLimits(limits, today)) {
+        m_window = limits;
+        const CashOpening::DateLimits offered = CashOpening::LimitsBeyondWindow(limits, today);
+        applyLimits(offered.limited, offered.minimum, offered.maximum);
+    } else {
+        applyLimits(limits.limited, limits.minimum, limits.maximum);
+    }
     // Outside the limits (a cash date after today) the picker holds the
     // nearest allowed day, and that is what an opening stores.
     m_date->setDate(today);
@@ -90,12 +97,26 @@ bool frmAberturaCaixa::AbrirCaixa()
         m_date->setDate(today);
         return false;
     }
+    if (!authorisedBeyondWindow(chosen))
+        return false;
     if (!Dialogs::instance().confirm(CashOpening::ConfirmationQuestion(today, chosen)))
         return false;
     if (!CashOpening::Open(pointOfSale(), chosen, m_value->value()))
         return false;
     accept();
     return true;
+}
+
+bool frmAberturaCaixa::authorisedBeyondWindow(const QDate& chosen)
+{
+    if (!m_window || chosen <= m_window->maximum)
+        return true;
+    Dialogs::instance().message(CashOpening::BeyondWindowMessage(*m_window), Dialogs::Kind::Warning);
+    Dataset& administrators = m_modules.store->tblVendedores;
+    if (!administrators.isActive() && !administrators.open())
+        return false;
+    frmAutorizacao window(*m_modules.sistema, administrators, this);
+    return (runModal ? runModal(window) : window.exec()) == QDialog::Accepted;
 }
 
 void frmAberturaCaixa::closing(int result)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "cash/CashOpening.h"
 #include "widgets/mstMaster.h"
+
+#include <functional>
+#include <optional>
 
 class QDateEdit;
 class QPushButton;
@@ -22,6 +26,12 @@ class Dataset;
 // nothing written. A failed post keeps it open with the row in edit.
 // "Cancelar Abertura" (or Escape) closes with nothing written.
 //
+// In "LOJA" mode the date stays within ten days of the last cash date.
+// When today is already past that window (the shop stayed closed longer),
+// the picker starts at today all the same and a date past the window is
+// opened only with an administrator's authorisation password
+// (frmAutorizacao); refused, nothing is written and the window stays open.
+//
 // Opened modally by the main window; the caller re-reads DT_CAIXA after.
 class frmAberturaCaixa final : public mstMaster {
     Q_OBJECT
@@ -40,18 +50,24 @@ public:
     // "Abrir Caixa" as the button does it; true when the cash was opened.
     bool AbrirCaixa();
 
+    // Runs the authorisation window modally; tests replace it.
+    std::function<int(QDialog&)> runModal;
+
 protected:
     void closing(int result) override;
 
 private:
     Dataset& pointOfSale() const;
     void applyLimits(bool limited, const QDate& minimum, const QDate& maximum);
+    bool authorisedBeyondWindow(const QDate& chosen);
 
     DataModules& m_modules;
     QDateEdit* m_date;
     CurrencyEdit* m_value;
     QPushButton* m_open;
     QPushButton* m_cancel;
+    // Set when today lies past the "LOJA" window: the window's last day.
+    std::optional<CashOpening::DateLimits> m_window;
 };
 
 } // namespace pdv

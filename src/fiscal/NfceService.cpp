@@ -61,6 +61,7 @@ void NfceService::readSettings()
     ws.state = program.certificate.state;
     ws.environment = m_settings.note.environment;
     ws.layout = m_settings.note.layout;
+    ws.synchronous = program.nfceSynchronous;
     ws.receiptAttempts = 20;
     // Where the authority is reached comes from "sistema.ini" at the first
     // reading; what the program set since (or read then) is kept across

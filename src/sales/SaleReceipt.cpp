@@ -12,7 +12,7 @@
 #include "platform/text/Clock.h"
 #include "platform/text/FormatFloat.h"
 #include "platform/text/TextRoutines.h"
-#include "platform/text/Win1252.h"
+#include "platform/print/EscPosCodePage.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDir>
@@ -275,10 +275,19 @@ QByteArray SaleReceipt::Text() const
     const QStringList lines = Lines();
     if (lines.isEmpty())
         return {};
-    QString text = RemoveAccents(lines.join(S("\r\n")));
+    // The slip printer is left on its own character table, the Portuguese
+    // one (PC860) of the counter printers: each line is written for it, so
+    // that a character it lacks is spelt or shown as "?" rather than sent
+    // as a byte that prints another letter, and no text becomes a command.
+    QByteArray bytes = QByteArrayLiteral("\x1b@\x0f");
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            bytes += "\r\n";
+        bytes += EscPosText::encode(RemoveAccents(lines.at(i)), EscPosCodePage::Pc860);
+    }
     if (m_modules.sistema->ReceiptPrinter.cut == S("S"))
-        text += S("\r\n\x1b" "w");
-    return QByteArrayLiteral("\x1b@\x0f") + Win1252::encode(text);
+        bytes += "\r\n\x1b" "w";
+    return bytes;
 }
 
 bool SaleReceipt::Print()

@@ -2,6 +2,7 @@
 
 #include "data/dtmStore.h"
 #include "platform/db/Dataset.h"
+#include "platform/ui/StorableTextGuard.h"
 #include "platform/text/FormatFloat.h"
 #include "platform/text/NumberParsing.h"
 #include "platform/ui/Dialogs.h"
@@ -53,6 +54,7 @@ frmInformacoesCheque::frmInformacoesCheque(DataModules& modules, QWidget* parent
     for (const TextField& box : textBoxes()) {
         QLineEdit* edit = this->*box.member;
         edit->setObjectName(QLatin1String(box.objectName));
+        StorableTextGuard::install(edit);
         fields->addRow(QString::fromUtf8(box.caption), edit);
         if (edit == m_cheque) {
             fields->addRow(QStringLiteral("Valor"), m_valor);

@@ -2,6 +2,7 @@
 
 #include "SaleClosing.h"
 #include "SaleAwaitingNote.h"
+#include "platform/ui/StorableTextGuard.h"
 #include "SaleCompletion.h"
 #include "SaleControlCode.h"
 #include "SaleItemsGrid.h"
@@ -209,6 +210,7 @@ void movVendasPdv::buildControls()
     m_notes = named(new QPlainTextEdit(body()), "edtObservacoes");
     m_notes->setMaximumHeight(48);
     m_notes->setTabChangesFocus(true);
+    StorableTextGuard::install(m_notes);
     int column = 0;
     auto add = [&](const QString& caption, QWidget* box, int row, int span = 1) {
         sale->addWidget(new QLabel(caption, body()), row * 2, column, 1, span);

@@ -539,6 +539,7 @@ void frmPDV::openCashOpening()
     ScreenCursor::ShowNormal();
     {
         frmAberturaCaixa window(m_modules, this);
+        window.runModal = [this](QDialog& inner) { return showModal(inner); };
         showModal(window);
     }
     showCashDate();

@@ -113,9 +113,11 @@ TEST_F(KilledNfceIssueTest, ANoteSentByAProgramThatDiedIsSettledOnTheNextRunWith
         const QString protocol =
             value(QStringLiteral("SELECT CD_NFE_PROTOCOLO FROM STR_VENDAS WHERE ID_VENDA = ?"), {sale}).toString();
         EXPECT_FALSE(protocol.isEmpty());
-        EXPECT_FALSE(value(QStringLiteral("SELECT CD_NFE_RECIBO FROM STR_VENDAS WHERE ID_VENDA = ?"), {sale})
-                         .toString()
-                         .isEmpty());
+        // A lot processed at once (4.00) has no receipt; 3.10 queried one.
+        EXPECT_EQ(value(QStringLiteral("SELECT CD_NFE_RECIBO FROM STR_VENDAS WHERE ID_VENDA = ?"), {sale})
+                      .toString()
+                      .isEmpty(),
+                  layout == NfeLayout::V400);
         EXPECT_EQ(server->authority().authorisedNotesNumbered(number), 1);
         QFile kept(NfceIssuedNotePath(folder, QDate(2000 + key.mid(2, 2).toInt(), key.mid(4, 2).toInt(), 1), key));
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << kept.fileName().toStdString();

@@ -198,6 +198,9 @@ TEST_F(NfceOutcomeTest, EveryLostOrLateAnswerEndsWithOneAuthorisedNotePerSale)
           {{}, Expect::Authorised, 1, 0}},
          true},
     };
+    // These are the receipt's cases: the authority answers every lot with a
+    // receipt, as one may when it cannot process a lot at once.
+    server->authority().setSynchronousService(SefazAuthority::Synchronous::ReceiptInstead);
     int number = 100;
     for (const NfeLayout layout : {NfeLayout::V400, NfeLayout::V310}) {
         useLayout(layout);
@@ -206,6 +209,44 @@ TEST_F(NfceOutcomeTest, EveryLostOrLateAnswerEndsWithOneAuthorisedNotePerSale)
             run(c, layout, ++number);
         }
     }
+}
+
+// The same promise when the authority answers the lot at once (4.00): an
+// answer that does not come is an unknown outcome too, settled by asking
+// before anything is sent again. No receipt exists for such a note.
+TEST_F(NfceOutcomeTest, ASynchronousSendWithoutAnAnswerIsAskedForBeforeSendingAgain)
+{
+    const auto consultOnly = Attempt{{}, Expect::Authorised, 0, 1};
+    const Case cases[] = {
+        {"authorised at once", {{{}, Expect::Authorised, 1, 0}}, false, false},
+        {"answer lost after the note was judged",
+         {{{SefazReply{}, SefazReply::answerLost()}, Expect::Awaiting, 1, 0}, consultOnly},
+         false,
+         false},
+        {"note lost before the authority saw it: the same note goes again",
+         {{{SefazReply{}, SefazReply::lost()}, Expect::Awaiting, 1, 0}, {{}, Expect::Authorised, 1, 1}},
+         false,
+         false},
+        // The server lists a request when it answers: the hung one never is.
+        {"no answer in time: asked, unknown, the same note goes again",
+         {{{SefazReply{}, SefazReply::hang()}, Expect::Awaiting, 0, 0, false, 0, 2}, {{}, Expect::Authorised, 1, 1}},
+         false,
+         false},
+        {"note rejected in the answer: a new note with the same number",
+         {{{SefazReply{}, SefazReply::reject(778, QStringLiteral("Rejeicao: Informado NCM inexistente"))},
+           Expect::Rejected, 1, 0},
+          {{}, Expect::Authorised, 1, 0}},
+         true,
+         false},
+    };
+    useLayout(NfeLayout::V400);
+    int number = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c, NfeLayout::V400, ++number);
+    }
+    for (const SefazRequest& request : server->requests())
+        EXPECT_NE(request.path, SefazSoap::pathOf(NfeService::RetAutorizacao)) << "no receipt to query";
 }
 
 } // namespace

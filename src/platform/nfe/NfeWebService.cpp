@@ -24,6 +24,9 @@ constexpr int kAuthorisedLate = 150;
 constexpr int kLotReceived = 103;
 constexpr int kLotProcessed = 104;
 constexpr int kLotInProcess = 105;
+// "Solicitada resposta sincrona para UF que nao disponibiliza este
+// atendimento": the lot was refused before any note in it was looked at.
+constexpr int kSynchronousNotOffered = 776;
 constexpr int kNumbersVoided = 102;
 constexpr int kEventRegistered = 135;
 constexpr int kEventRegisteredUnlinked = 136;
@@ -190,6 +193,12 @@ NfeWebService::Exchange NfeWebService::call(NfeService service, const QByteArray
     return exchange;
 }
 
+bool NfeWebService::synchronous() const
+{
+    return m_settings.synchronous.value_or(
+        WebServiceAddresses::authorisesSynchronously(m_settings.state, m_settings.layout));
+}
+
 NfeWebServiceResult NfeWebService::status() const
 {
     const QString version = nfeLayoutVersion(m_settings.layout);
@@ -210,10 +219,18 @@ NfeWebServiceResult NfeWebService::authorise(const QByteArray& signedNfe,
                                              const QString& lotId) const
 {
     const QString accessKey = accessKeyOf(signedNfe);
-    const QByteArray message = openElement("enviNFe", nfeLayoutVersion(m_settings.layout))
-        + field("idLote", lotId) + field("indSinc", QStringLiteral("0"))
-        + SoapEnvelope::bareElement(signedNfe) + "</enviNFe>";
-    Exchange exchange = call(NfeService::Autorizacao, message, QStringLiteral("retEnviNFe"));
+    auto send = [&](bool synchronously) {
+        const QByteArray message = openElement("enviNFe", nfeLayoutVersion(m_settings.layout))
+            + field("idLote", lotId)
+            + field("indSinc", synchronously ? QStringLiteral("1") : QStringLiteral("0"))
+            + SoapEnvelope::bareElement(signedNfe) + "</enviNFe>";
+        return call(NfeService::Autorizacao, message, QStringLiteral("retEnviNFe"));
+    };
+    Exchange exchange = send(synchronous());
+    if (exchange.answered() && synchronous()
+        && NfeWebServiceXml(exchange.answerXml).root().text(QStringLiteral("cStat")).toInt()
+            == kSynchronousNotOffered)
+        exchange = send(false); // nothing was judged: the same lot, the receipt way
     NfeWebServiceResult sent = exchange.result;
     sent.chNFe = accessKey;
     if (!exchange.answered())
@@ -222,7 +239,7 @@ NfeWebServiceResult NfeWebService::authorise(const QByteArray& signedNfe,
     const NfeWebServiceXml answer(exchange.answerXml);
     readOutcome(answer.root(), sent);
     sent.nRec = answer.root().text(QStringLiteral("infRec/nRec"));
-    // An authority may process at once and answer with the protocol.
+    // Processed at once (synchronous, 104): the note's protocol is here.
     const Element protocol = protocolOf(answer.root(), accessKey);
     if (!protocol.isNull()) {
         readProtocol(protocol, sent);

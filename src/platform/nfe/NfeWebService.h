@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace pdv {
 
@@ -21,7 +22,13 @@ struct NfeWebServiceSettings {
     WebServiceAddressOverrides addressOverrides;
     // Client certificate, extra trusted CAs and timeouts of every call.
     HttpsClientOptions https;
-    // After sending a lot, how many times its receipt is queried while the
+    // Whether a lot asks to be processed at once (indSinc 1): the note's
+    // protocol comes back with the lot's answer, in one exchange. Unset, the
+    // state's authoriser decides (WebServiceAddresses::authorisesSynchronously);
+    // set, the workstation's choice wins.
+    std::optional<bool> synchronous;
+    // After sending a lot asynchronously (or when the authority answers a
+    // synchronous request with "103 Lote recebido"), how many times its receipt is queried while the
     // authority answers "105 Lote em processamento", and the wait before
     // each query. Each query is a call bounded by the https timeout.
     int receiptAttempts = 20;
@@ -60,7 +67,9 @@ public:
     // other outcome is the signal to issue in contingency.
     NfeWebServiceResult status() const;
 
-    // enviNFe with one signed NFe (indSinc 0), then consReciNFe with the
+    // enviNFe with one signed NFe. Synchronous (see the settings), the
+    // answer carries the note's protocol and that is all; otherwise, or when
+    // the authority only received the lot (103), consReciNFe with the
     // receipt until the lot is processed or the attempts run out; a query
     // without an answer (timeout, connection cut) uses up one attempt, and
     // the last one's failure is the result's. The result
@@ -88,6 +97,8 @@ public:
     NfeWebServiceResult sendEvent(const QByteArray& signedEvent, const QString& lotId) const;
 
     const NfeWebServiceSettings& settings() const { return m_settings; }
+    // Whether authorise() asks for the synchronous answer.
+    bool synchronous() const;
 
 private:
     struct Exchange;

@@ -482,7 +482,24 @@ constexpr AuthoriserAddressRow kAuthoriserAddresses[] = {
      "https://nfce-homologacao.svrs.rs.gov.br/ws/recepcaoevento/recepcaoevento4.asmx"},
 };
 
+// Who processes a lot of one NFC-e synchronously. In layout 4.00 every
+// NFC-e authoriser must: since technical note 2020.005 a lot of a single
+// NFC-e sent asynchronously is refused (452). In 3.10 the synchronous answer
+// was each authoriser's option, and one that does not offer it may refuse
+// the request (776); none is listed, so those notes keep the receipt query
+// unless the workstation asks otherwise.
+constexpr SynchronousAuthoriserRow kSynchronousAuthorisers[] = {
+    {"AM", NfeLayout::V400}, {"GO", NfeLayout::V400}, {"MG", NfeLayout::V400},
+    {"MS", NfeLayout::V400}, {"MT", NfeLayout::V400}, {"PR", NfeLayout::V400},
+    {"RS", NfeLayout::V400}, {"SP", NfeLayout::V400}, {"SVRS", NfeLayout::V400},
+};
+
 } // namespace
+
+std::span<const SynchronousAuthoriserRow> synchronousAuthoriserRows()
+{
+    return kSynchronousAuthorisers;
+}
 
 std::span<const StateAuthoriserRow> stateAuthoriserRows()
 {

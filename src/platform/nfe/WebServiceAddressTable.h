@@ -24,7 +24,15 @@ struct AuthoriserAddressRow {
     const char* url;
 };
 
+// An authoriser that answers a lot of one note at once (indSinc 1): the
+// note's protocol inside retEnviNFe, no receipt to query.
+struct SynchronousAuthoriserRow {
+    const char* authoriser;
+    NfeLayout layout;
+};
+
 std::span<const StateAuthoriserRow> stateAuthoriserRows();
+std::span<const SynchronousAuthoriserRow> synchronousAuthoriserRows();
 std::span<const AuthoriserAddressRow> authoriserAddressRows();
 
 } // namespace pdv

@@ -56,6 +56,17 @@ QString WebServiceAddresses::address(const QString& uf, NfeEnvironment environme
     return address(uf, environment, layout, service);
 }
 
+bool WebServiceAddresses::authorisesSynchronously(const QString& uf, NfeLayout layout)
+{
+    const QString authority = authoriser(uf, layout);
+    if (authority.isEmpty())
+        return false;
+    return std::any_of(synchronousAuthoriserRows().begin(), synchronousAuthoriserRows().end(),
+                       [&](const SynchronousAuthoriserRow& row) {
+                           return row.layout == layout && authority == QLatin1String(row.authoriser);
+                       });
+}
+
 QString WebServiceAddresses::stateCode(const QString& uf)
 {
     const QString state = uf.trimmed().toUpper();

@@ -34,6 +34,11 @@ public:
     static QString address(const QString& uf, NfeEnvironment environment, NfeLayout layout,
                            NfeService service, const WebServiceAddressOverrides& overrides);
 
+    // True when the state's authoriser answers a lot of one note at once
+    // (indSinc 1) in the layout; false where the note is received and its
+    // receipt queried afterwards, or the state has no authoriser.
+    static bool authorisesSynchronously(const QString& uf, NfeLayout layout);
+
     // The state's IBGE code, the cUF of the documents and SOAP headers:
     // "33" for RJ, "35" for SP. Empty for an unknown state.
     static QString stateCode(const QString& uf);

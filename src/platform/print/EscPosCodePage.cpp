@@ -3,7 +3,9 @@
 #include "platform/text/TextRoutines.h"
 #include "platform/text/Win1252.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace pdv {
 
@@ -69,6 +71,17 @@ int byteOf(QChar c, EscPosCodePage page)
     return -1;
 }
 
+// Characters with a customary spelling in plain letters, for a table that
+// lacks them: a price in euros must not print as a stray letter or "?".
+struct Spelling {
+    char16_t character;
+    const char* text;
+};
+constexpr Spelling kSpellings[] = {
+    {0x20AC, "EUR"}, {0x2122, "TM"}, {0x2026, "..."}, {0x2013, "-"}, {0x2014, "-"},
+    {0x2018, "'"},   {0x2019, "'"},  {0x201C, "\""},  {0x201D, "\""}, {0x2022, "*"},
+};
+
 } // namespace
 
 QByteArray EscPosText::encode(const QString& text, EscPosCodePage page)
@@ -81,6 +94,14 @@ QByteArray EscPosText::encode(const QString& text, EscPosCodePage page)
             continue;
         }
         int byte = byteOf(c, page);
+        if (byte < 0) {
+            const auto spelling = std::find_if(std::begin(kSpellings), std::end(kSpellings),
+                                               [&c](const Spelling& s) { return s.character == c.unicode(); });
+            if (spelling != std::end(kSpellings)) {
+                bytes.append(spelling->text);
+                continue;
+            }
+        }
         if (byte < 0) {
             const QString plain = RemoveAccents(QString(c));
             byte = plain.size() == 1 && plain.at(0) != c ? byteOf(plain.at(0), page) : -1;

@@ -16,10 +16,12 @@ enum class EscPosCodePage {
 
 // Text for a printer set to one of those tables.
 //
-// Every character becomes one byte, so a printed line is as many columns
-// wide as the text has characters. A letter the table lacks is printed
-// without its accent when that helps ("Å" stays unknown, "Ñ" in PC860 is
-// there); anything else becomes "?". Control characters (below U+0020, and
+// Every character the table holds becomes one byte, so a printed line is as
+// many columns wide as the text has characters. A letter the table lacks is
+// printed without its accent when that helps ("Å" stays unknown, "Ñ" in
+// PC860 is there); a sign with a customary spelling is spelt ("€" as "EUR",
+// typographic quotes and dashes as their plain forms), which widens its
+// line; anything else becomes "?". Control characters (below U+0020, and
 // DEL) become blanks: a text taken from a document must never turn into a
 // printer command.
 class EscPosText {

@@ -72,6 +72,10 @@ ProgramSettings ProgramSettings::read(const IniFile& programIni, const QString& 
     settings.saleCfop = programIni.readString(QStringLiteral("NFCe"), QStringLiteral("CFOP"), settings.saleCfop);
     settings.nfceLayoutVersion =
         programIni.readString(QStringLiteral("NFCe"), QStringLiteral("Versao"), settings.nfceLayoutVersion).trimmed();
+    const QString synchronous =
+        programIni.readString(QStringLiteral("NFCe"), QStringLiteral("Sincrono")).trimmed().toUpper();
+    if (synchronous == QLatin1String("S") || synchronous == QLatin1String("N"))
+        settings.nfceSynchronous = synchronous == QLatin1String("S");
     settings.fiscalSummary = readFiscalSummary(programIni);
     settings.onlineServicesAddress = programIni.readString(QStringLiteral("Remoto"), QStringLiteral("Api"));
     settings.nfceServiceAddresses = readServiceAddresses(programIni);

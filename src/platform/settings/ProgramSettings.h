@@ -56,6 +56,10 @@ struct ProgramSettings {
     // or "4.00". The installation tool writes "4.00" for a new workstation;
     // a file without the key keeps issuing in the layout it always did.
     QString nfceLayoutVersion = QStringLiteral("3.10");
+    // "Sincrono" of "NFCe": "S" asks the authority to process each note at
+    // once (indSinc 1), "N" sends it and queries the receipt; missing or
+    // anything else, the state's authoriser decides.
+    std::optional<bool> nfceSynchronous;
     FiscalSummarySettings fiscalSummary;
     // "Api" of "Remoto": base address of the online services; no default.
     QString onlineServicesAddress;

@@ -102,7 +102,7 @@ TEST(EscPosTextTest, UnknownLettersLoseTheirAccentAndControlsBecomeBlanks)
     const std::vector<Case> cases{
         // PC860 has no Ä: the plain letter is printed.
         {"accent dropped", QStringLiteral("Ä"), EscPosCodePage::Pc860, "A"},
-        {"no plain form", QStringLiteral("€"), EscPosCodePage::Pc860, "?"},
+        {"no plain form", QStringLiteral("¤"), EscPosCodePage::Pc860, "?"},
         {"escape sequence in a name", QStringLiteral("A\x1B" "dB\nC"), EscPosCodePage::Pc860, "A dB C"},
         {"DEL", QString(QChar(0x7F)), EscPosCodePage::Wpc1252, " "},
         {"euro in 1252", QStringLiteral("€"), EscPosCodePage::Wpc1252, "\x80"},

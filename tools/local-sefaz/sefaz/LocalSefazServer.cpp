@@ -185,6 +185,11 @@ void LocalSefazServer::queue(const SefazReply& reply)
     m_script.push_back(reply);
 }
 
+void LocalSefazServer::setAnswerDelay(std::chrono::milliseconds delay)
+{
+    setStandingReply(std::nullopt, SefazReply::delayed(delay));
+}
+
 QList<SefazRequest> LocalSefazServer::requests() const
 {
     std::lock_guard lock(m_mutex);

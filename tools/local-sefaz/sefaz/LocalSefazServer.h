@@ -115,6 +115,9 @@ public:
     // (reject each note, answer late, drop the answer of each lot). A later
     // call for the same service replaces the earlier one.
     void setStandingReply(std::optional<NfeService> service, const SefazReply& reply);
+    // Every answer from now on comes this late (a distant authority): a
+    // standing reply for every service; a scripted reply replaces it.
+    void setAnswerDelay(std::chrono::milliseconds delay);
     SefazAuthority& authority() { return m_authority; }
     QList<SefazRequest> requests() const;
 

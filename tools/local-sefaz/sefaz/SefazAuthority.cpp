@@ -42,6 +42,16 @@ const SefazOutcome kNumberUsed{241,
 const SefazOutcome kRangeVoided{
     256, QStringLiteral("Rejeicao: Uma NF-e da faixa ja esta inutilizada na Base de dados da SEFAZ")};
 const SefazOutcome kBadSignature{297, QStringLiteral("Rejeicao: Assinatura difere do calculado")};
+// The lot rules of the authorisation: synchronous with several notes,
+// synchronous where not offered, and (layout 4.00) one NFC-e sent the
+// asynchronous way.
+const SefazOutcome kSynchronousSeveralNotes{
+    764, QStringLiteral("Rejeicao: Solicitada resposta sincrona para Lote com mais de uma NF-e (indSinc=1)")};
+const SefazOutcome kSynchronousNotOffered{
+    776, QStringLiteral("Rejeicao: Solicitada resposta sincrona para UF que nao disponibiliza este "
+                        "atendimento (indSinc=1)")};
+const SefazOutcome kAsynchronousSingleNfce{
+    452, QStringLiteral("Rejeicao: Solicitada resposta assincrona para Lote com somente 1 (uma) NFC-e")};
 const SefazOutcome kDuplicateEvent{573, QStringLiteral("Rejeicao: Duplicidade de Evento")};
 const SefazOutcome kSchemaFailure{215, QStringLiteral("Rejeicao: Falha no schema XML")};
 const SefazOutcome kLotSchemaFailure{225,
@@ -97,6 +107,12 @@ void SefazAuthority::setQueriesInProcess(int count)
 {
     std::lock_guard lock(m_mutex);
     m_queriesInProcess = count;
+}
+
+void SefazAuthority::setSynchronousService(Synchronous mode)
+{
+    std::lock_guard lock(m_mutex);
+    m_synchronous = mode;
 }
 
 void SefazAuthority::setStateCode(const QString& code)
@@ -167,17 +183,35 @@ QByteArray SefazAuthority::receiveLot(NfeLayout layout, const QByteArray& messag
 {
     std::lock_guard lock(m_mutex);
     const NfeWebServiceXml request(message);
+    const QString environment = request.root().find(QStringLiteral("tpAmb")).text();
+    const auto notes = request.root().children(QStringLiteral("NFe"));
+    const bool synchronous = request.root().text(QStringLiteral("indSinc")) == QLatin1String("1");
+    const QByteArray answerHead = open("retEnviNFe", version(layout)) + header(environment);
+    const QByteArray answerTail = field("cUF", m_stateCode) + field("dhRecbto", now());
+
+    std::optional<SefazOutcome> lotRefusal;
+    if (synchronous && notes.size() > 1)
+        lotRefusal = kSynchronousSeveralNotes;
+    else if (synchronous && m_synchronous == Synchronous::Refused)
+        lotRefusal = kSynchronousNotOffered;
+    else if (!synchronous && notes.size() == 1 && layout == NfeLayout::V400
+             && notes.first().text(QStringLiteral("infNFe/ide/mod")) == QLatin1String("65"))
+        lotRefusal = kAsynchronousSingleNfce;
+    if (lotRefusal)
+        return answerHead + outcomeFields(*lotRefusal) + answerTail + "</retEnviNFe>";
+
     const QString receipt = nextReceipt();
+    if (synchronous && m_synchronous == Synchronous::Offered && m_queriesInProcess == 0) {
+        const QByteArray protocol = judgeNote(layout, notes.first().toXml(), receipt, forced);
+        return answerHead + outcomeFields(kLotProcessed) + answerTail + protocol + "</retEnviNFe>";
+    }
     Lot lot;
     lot.queriesLeft = m_queriesInProcess;
-    for (const Element& note : request.root().children(QStringLiteral("NFe")))
+    for (const Element& note : notes)
         lot.protocols.append(judgeNote(layout, note.toXml(), receipt, forced));
     m_lots.insert(receipt, lot);
-
-    const QString environment = request.root().find(QStringLiteral("tpAmb")).text();
-    return open("retEnviNFe", version(layout)) + header(environment) + outcomeFields(kLotReceived)
-        + field("cUF", m_stateCode) + field("dhRecbto", now()) + "<infRec>"
-        + field("nRec", receipt) + field("tMed", QStringLiteral("1")) + "</infRec></retEnviNFe>";
+    return answerHead + outcomeFields(kLotReceived) + answerTail + "<infRec>" + field("nRec", receipt)
+        + field("tMed", QStringLiteral("1")) + "</infRec></retEnviNFe>";
 }
 
 QByteArray SefazAuthority::judgeNote(NfeLayout layout, const QByteArray& noteXml,

@@ -38,6 +38,16 @@ public:
     // queries before it is processed. 0 by default.
     void setQueriesInProcess(int count);
 
+    // What it does with a lot of one note that asks to be processed at once
+    // (indSinc 1). Lots that must wait (setQueriesInProcess) are answered
+    // with a receipt whatever the choice.
+    enum class Synchronous {
+        Offered,        // the note's protocol in the answer (104); the default
+        ReceiptInstead, // received (103), its receipt queried as for indSinc 0
+        Refused,        // the lot refused (776), as an authority without the service may
+    };
+    void setSynchronousService(Synchronous mode);
+
     QByteArray status(NfeLayout layout, const QByteArray& message,
                       const std::optional<SefazOutcome>& forced);
     QByteArray receiveLot(NfeLayout layout, const QByteArray& message,
@@ -105,6 +115,7 @@ private:
     std::optional<Certificate> m_signer;
     QString m_stateCode = QStringLiteral("33");
     int m_queriesInProcess = 0;
+    Synchronous m_synchronous = Synchronous::Offered;
     qint64 m_counter = 0;
     QHash<QString, Note> m_notes;
     QHash<QString, Lot> m_lots;
