@@ -26,6 +26,7 @@
 #include "online/dtmRemoto.h"
 #include "sales/SaleReceipt.h"
 #include "sales/movVendasPdv.h"
+#include "stock/cadProdutosPdv.h"
 #include "stock/movInventarioPdv.h"
 
 #include "platform/settings/IniFile.h"
@@ -170,7 +171,7 @@ void frmPDV::buildMenus()
 
     QMenu* registration = menu("mnuCadastro", QStringLiteral("&Cadastro"));
     addEntry(registration, "mnuClientes", QStringLiteral("Clientes"), QKeySequence(Qt::CTRL | Qt::Key_C), nullptr);
-    addEntry(registration, "mnuProdutos", QStringLiteral("Produtos"), QKeySequence(Qt::CTRL | Qt::Key_P), nullptr);
+    addEntry(registration, "mnuProdutos", QStringLiteral("Produtos"), QKeySequence(Qt::CTRL | Qt::Key_P), &frmPDV::openProducts);
     addEntry(registration, "mnuIndicacoes", QStringLiteral("Indicacões"), QKeySequence(Qt::CTRL | Qt::Key_I), nullptr);
     registration->addSeparator();
     addEntry(registration, "mnuConfiguracao", QStringLiteral("Configuração"), none, &frmPDV::openConfiguration);
@@ -222,7 +223,9 @@ void frmPDV::buildMenus()
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     addToolButton(bar, "btnClientes", QStringLiteral("&Clientes"));
-    addToolButton(bar, "btnProdutos", QStringLiteral("&Produtos"));
+    QAction* productsButton = addToolButton(bar, "btnProdutos", QStringLiteral("&Produtos"));
+    productsButton->setEnabled(true);
+    connect(productsButton, &QAction::triggered, this, &frmPDV::openProducts);
     addToolButton(bar, "btnGerencia", QStringLiteral("&Gerência"));
     QAction* saleButton = addToolButton(bar, "btnVenda", QStringLiteral("&Venda"));
     saleButton->setEnabled(true);
@@ -532,6 +535,12 @@ void frmPDV::openCashOpening()
         showModal(window);
     }
     showCashDate();
+}
+
+void frmPDV::openProducts()
+{
+    cadProdutosPdv window(m_modules, this);
+    showModal(window);
 }
 
 void frmPDV::openInventoryCount()
