@@ -33,6 +33,7 @@ const char* const kQualities[] = {"SEXTAVADO", "ALLEN", "INOX", "GALVANIZADO", "
                                   "PROFISSIONAL", "ECONOMICO", "ACRILICO", "METALICO", "FLEXIVEL", "DUPLO"};
 
 double g_isqlMsPerSelect = 0;
+double g_oursUsPerSearch = 0;
 
 class SearchDatabase {
 public:
@@ -181,11 +182,7 @@ void BM_SearchFirstProductForPrefix(benchmark::State& state)
     if (found != prefixes.size())
         state.SkipWithError("a typed prefix found no product");
     state.SetItemsProcessed(state.iterations() * prefixes.size());
-    if (g_isqlMsPerSelect > 0)
-        note(QStringLiteral("first product for a typed prefix: ours %1 us, isql-fb %2 us a select, ratio isql-fb/ours %3")
-                 .arg(usPerSearch, 0, 'f', 2)
-                 .arg(g_isqlMsPerSelect * 1000, 0, 'f', 0)
-                 .arg(g_isqlMsPerSelect * 1000 / usPerSearch, 0, 'f', 0));
+    g_oursUsPerSearch = usPerSearch; // the last run is the measured one
 }
 BENCHMARK(BM_SearchFirstProductForPrefix)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -194,5 +191,12 @@ BENCHMARK(BM_SearchFirstProductForPrefix)->Unit(benchmark::kMillisecond)->UseRea
 
 int main(int argc, char** argv)
 {
-    return pdv::bench::runBenchmarks(argc, argv);
+    using namespace pdv::bench;
+    const int result = runBenchmarks(argc, argv);
+    if (g_isqlMsPerSelect > 0 && g_oursUsPerSearch > 0)
+        note(QStringLiteral("first product for a typed prefix: ours %1 us, isql-fb %2 us a select, isql-fb/ours %3")
+                 .arg(g_oursUsPerSearch, 0, 'f', 2)
+                 .arg(g_isqlMsPerSelect * 1000, 0, 'f', 0)
+                 .arg(g_isqlMsPerSelect * 1000 / g_oursUsPerSearch, 0, 'f', 0));
+    return result;
 }

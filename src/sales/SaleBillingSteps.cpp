@@ -8,27 +8,40 @@
 namespace pdv {
 
 bool SaleBillingSteps::InOneTransaction(dtmStore& store, const std::function<bool()>& steps,
-                                        std::initializer_list<Dataset*> reread)
+                                        std::initializer_list<Dataset*> reread, const QStringList& saleFields)
 {
-    Connection& db = store.tblVendas.connection();
+    Dataset& sale = store.tblVendas;
+    Connection& db = sale.connection();
     const bool own = !db.inTransaction();
     if (own && !db.beginTransaction())
         return false;
+    QVariantList before;
+    for (const QString& name : saleFields)
+        before << sale.value(name);
     bool ok = steps();
     if (!own)
         return ok;
     if (ok)
         ok = db.commit();
-    if (!ok) {
-        db.rollback();
-        for (Dataset* list : reread) {
-            if (isEditing(*list))
-                list->cancel();
-            if (list->isActive())
-                list->refresh();
-        }
+    if (ok)
+        return true;
+    db.rollback();
+    for (Dataset* list : reread) {
+        if (isEditing(*list))
+            list->cancel();
+        if (list->isActive())
+            list->refresh();
     }
-    return ok;
+    if (isEditing(sale))
+        sale.cancel();
+    if (!saleFields.isEmpty() && sale.edit()) {
+        // The database holds these values again; the row is made to match.
+        for (int i = 0; i < saleFields.size(); ++i)
+            sale.field(saleFields.at(i)).setValue(before.at(i));
+        if (!sale.post())
+            sale.cancel();
+    }
+    return false;
 }
 
 bool SaleBillingSteps::ReachedLineLimit(const dtmStore& store)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <initializer_list>
 
@@ -17,10 +18,13 @@ class SaleBillingSteps {
 public:
     // Runs `steps` in one transaction of `store`'s connection (or in the
     // caller's, when one is open). False when a step failed or the commit
-    // did: the transaction is rolled back and `reread` are read again, so
-    // that no list shows rows the database does not hold.
+    // did: the transaction is rolled back, `reread` are read again and the
+    // sale's `saleFields` (the header the steps copy) get back the values
+    // they had before, so that no list shows what the database does not
+    // hold. The sale itself is never read again: its dataset holds only the
+    // sale on the screen.
     static bool InOneTransaction(dtmStore& store, const std::function<bool()>& steps,
-                                 std::initializer_list<Dataset*> reread);
+                                 std::initializer_list<Dataset*> reread, const QStringList& saleFields);
 
     // True when the store configuration limits the lines of a sale
     // (NR_LINHAS_VENDA > 0) and the sale holds exactly that many items.

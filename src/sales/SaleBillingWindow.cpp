@@ -76,7 +76,8 @@ SaleBillingWindow::~SaleBillingWindow()
 
 bool SaleBillingWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_code && event->type() == QEvent::FocusOut)
+    // A window closing with a code still typed bills nothing.
+    if (watched == m_code && event->type() == QEvent::FocusOut && isVisible())
         BillTypedCode();
     return mstMaster::eventFilter(watched, event);
 }

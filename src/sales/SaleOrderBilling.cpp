@@ -17,11 +17,11 @@ namespace pdv {
 namespace {
 
 // The order's header fields the sale takes when the order is billed.
-const char* const kHeaderFields[] = {"ID_CLIENTE",          "ID_CONTA_RECEITA",    "ID_TIPODOCUMENTO", "ID_CFOP",
-                                     "TP_TABELA",           "PR_DESCONTO",         "VL_DESCONTO",      "TL_OBSERVACOES",
-                                     "ID_VENDEDOR",         "ID_COMISSAO",         "ID_FORMARECEBIMENTO",
-                                     "ID_PRAZORECEBIMENTO", "ID_TRANSPORTADORA",   "VL_FRETE",         "TP_FRETE",
-                                     "TP_TRANSPORTE",       "TX_CONTATO"};
+const QStringList kHeaderFields{S("ID_CLIENTE"),          S("ID_CONTA_RECEITA"),  S("ID_TIPODOCUMENTO"), S("ID_CFOP"),
+                                S("TP_TABELA"),           S("PR_DESCONTO"),       S("VL_DESCONTO"),      S("TL_OBSERVACOES"),
+                                S("ID_VENDEDOR"),         S("ID_COMISSAO"),       S("ID_FORMARECEBIMENTO"),
+                                S("ID_PRAZORECEBIMENTO"), S("ID_TRANSPORTADORA"), S("VL_FRETE"),         S("TP_FRETE"),
+                                S("TP_TRANSPORTE"),       S("TX_CONTATO")};
 
 // The order item's fields its sale item takes as they are.
 const char* const kItemFields[] = {"CD_LOTE", "CD_SERIE", "TX_UNIDADE", "NR_QUANTIDADE", "VL_UNITARIO", "PR_DESCONTO", "PR_IPI"};
@@ -74,6 +74,10 @@ SaleRuleResult SaleOrderBilling::Bill()
     if (const QString refusal = refusalBeforeBilling(); !refusal.isEmpty())
         return SaleRuleResult::refused(refusal);
 
+    // A sale still being typed is written first, on its own: a billing that
+    // fails later takes back only what it did itself.
+    if (!sale.checkBrowseMode())
+        return {false, {}};
     bool stopped = false;
     const bool ok = SaleBillingSteps::InOneTransaction(
         store,
@@ -82,8 +86,8 @@ SaleRuleResult SaleOrderBilling::Bill()
                 return false;
             if (hasKey(order, S("ID_ESTOQUE")))
                 sale.field(S("ID_ESTOQUE")).setValue(order.value(S("ID_ESTOQUE")));
-            for (const char* name : kHeaderFields)
-                sale.field(S(name)).setValue(order.value(S(name)));
+            for (const QString& name : kHeaderFields)
+                sale.field(name).setValue(order.value(name));
             if (!sale.post())
                 return false;
             const int saleId = sale.field(S("ID_VENDA")).asInteger();
@@ -102,7 +106,7 @@ SaleRuleResult SaleOrderBilling::Bill()
             // must show "P", not the situation it had before.
             return store.UpdateOrderInvoicingState();
         },
-        {&sale, &store.tblVendasProdutos, &order, &store.tblPedidosProdutos});
+        {&store.tblVendasProdutos, &order, &store.tblPedidosProdutos}, kHeaderFields + QStringList{S("ID_ESTOQUE")});
     qCInfo(lcOrderBilling) << "order" << order.field(S("CD_PEDIDO")).asString() << (ok ? "billed" : "not billed")
                            << (stopped ? "up to the line limit" : "");
     if (!ok)
@@ -229,7 +233,7 @@ SaleRuleResult SaleOrderBilling::Remove()
             return SaleBillingSteps::RemoveSaleItems(store, S("ID_PEDIDO"), orderId, [&] { return freeOrderItem(saleId); })
                    && store.UpdateOrderInvoicingState();
         },
-        {&items, &order, &store.tblPedidosProdutos});
+        {&items, &order, &store.tblPedidosProdutos}, {});
     return {ok, {}};
 }
 

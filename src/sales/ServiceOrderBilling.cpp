@@ -11,6 +11,26 @@
 
 namespace pdv {
 
+namespace {
+
+// The sale's fields the service order's fields fill when it is billed.
+const std::pair<const char*, const char*> kHeaderFields[] = {
+    {"VL_SUBTOTAL", "VL_PRODUTOS"},         {"PR_DESCONTO", "PR_PRODUTOS_DESCONTO"},
+    {"VL_DESCONTO", "VL_PRODUTOS_DESCONTO"}, {"VL_TOTAL", "VL_PRODUTOS_TOTAL"},
+    {"ID_VENDEDOR", "ID_VENDEDOR"},         {"ID_FORMARECEBIMENTO", "ID_FORMARECEBIMENTO"},
+    {"ID_PRAZORECEBIMENTO", "ID_PRAZORECEBIMENTO"},
+};
+
+QStringList headerFields()
+{
+    QStringList names;
+    for (const auto& [to, from] : kHeaderFields)
+        names << S(to);
+    return names;
+}
+
+} // namespace
+
 ServiceOrderBilling::ServiceOrderBilling(DataModules& modules) : m_modules(modules) {}
 
 SaleRuleResult ServiceOrderBilling::BillCode(const QString& code)
@@ -40,19 +60,18 @@ SaleRuleResult ServiceOrderBilling::Bill()
                                            + SaleBillingSteps::ProductText(store, product));
     }
 
+    // A sale still being typed is written first, on its own: a billing that
+    // fails later takes back only what it did itself.
+    if (!sale.checkBrowseMode())
+        return {false, {}};
     bool stopped = false;
     const bool ok = SaleBillingSteps::InOneTransaction(
         store,
         [&] {
             if (!sale.edit())
                 return false;
-            auto copy = [&](const char* to, const char* from) { sale.field(S(to)).setValue(order.value(S(from))); };
-            copy("VL_SUBTOTAL", "VL_PRODUTOS");
-            copy("PR_DESCONTO", "PR_PRODUTOS_DESCONTO");
-            copy("VL_DESCONTO", "VL_PRODUTOS_DESCONTO");
-            copy("VL_TOTAL", "VL_PRODUTOS_TOTAL");
-            for (const char* name : {"ID_VENDEDOR", "ID_FORMARECEBIMENTO", "ID_PRAZORECEBIMENTO"})
-                copy(name, name);
+            for (const auto& [to, from] : kHeaderFields)
+                sale.field(S(to)).setValue(order.value(S(from)));
             if (!sale.post())
                 return false;
             const int saleId = sale.field(S("ID_VENDA")).asInteger();
@@ -68,7 +87,7 @@ SaleRuleResult ServiceOrderBilling::Bill()
             }
             return true;
         },
-        {&sale, &store.tblVendasProdutos, &products});
+        {&store.tblVendasProdutos, &products}, headerFields());
     if (!ok)
         return {false, {}};
     return stopped ? SaleRuleResult{true, {SaleOrderBilling::LineLimitMessage}} : SaleRuleResult{};
@@ -127,7 +146,7 @@ SaleRuleResult ServiceOrderBilling::Remove()
         [&] {
             return SaleBillingSteps::RemoveSaleItems(store, S("ID_ORDEMSERVICO"), orderId, [&] { return freeOrderProduct(saleId); });
         },
-        {&items, &m_modules.service->tblOrdensProdutos});
+        {&items, &m_modules.service->tblOrdensProdutos}, {});
     return {ok, {}};
 }
 

@@ -246,3 +246,33 @@ TEST_F(SaleOrderBillingTest, TheWindowLeavesTheOrderListUnfiltered)
 
 } // namespace
 } // namespace pdv::test
+
+namespace pdv::test {
+namespace {
+
+TEST_F(SaleOrderBillingTest, AWriteThatFailsHalfWayLeavesNothingBilled)
+{
+    addOrder(1, Customer, {{"TX_CONTATO", QStringLiteral("PEDRO")}});
+    addOrderItem(101, 1, lamp, 1, 50);
+    addOrderItem(102, 1, cable, 1, 30);
+    startSale();
+    // The second order item refuses its mark: the first item, its mark and
+    // the header copied before it must go too.
+    ASSERT_TRUE(sql(QStringLiteral("ALTER TABLE STR_PEDIDOS_PRODUTOS ADD CONSTRAINT CK_TESTE_FALHA "
+                                   "CHECK (ID_VENDA IS NULL OR ID_ITEM <> 102)")));
+    chooseOrder(1);
+
+    EXPECT_FALSE(billing.Bill().ok);
+    EXPECT_FALSE(dialogs.texts().isEmpty()); // the engine error, as the handler shows it
+    EXPECT_EQ(storedItems(), 0);
+    EXPECT_EQ(items().recordCount(), 0);
+    EXPECT_TRUE(billedBy(101).isNull());
+    EXPECT_TRUE(billedBy(102).isNull());
+    EXPECT_EQ(orderState(1), QStringLiteral("A"));
+    EXPECT_TRUE(stored(QStringLiteral("STR_VENDAS"), QStringLiteral("TX_CONTATO"), QStringLiteral("ID_VENDA"), saleId()).isNull());
+    EXPECT_TRUE(sale().field(QStringLiteral("TX_CONTATO")).isNull());
+    EXPECT_EQ(sale().state(), Dataset::State::Browse);
+}
+
+} // namespace
+} // namespace pdv::test
