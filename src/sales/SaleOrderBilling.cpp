@@ -71,6 +71,9 @@ SaleRuleResult SaleOrderBilling::Bill()
     Dataset& sale = store.tblVendas;
     if (!order.isActive() || order.isEmpty() || !sale.isActive() || sale.isEmpty())
         return {false, {}};
+    // Another counter may have billed items since the list was read.
+    if (!store.tblPedidosProdutos.refresh())
+        return {false, {}};
     if (const QString refusal = refusalBeforeBilling(); !refusal.isEmpty())
         return SaleRuleResult::refused(refusal);
 

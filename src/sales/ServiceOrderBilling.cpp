@@ -53,6 +53,9 @@ SaleRuleResult ServiceOrderBilling::Bill()
     Dataset& sale = store.tblVendas;
     if (!order.isActive() || order.isEmpty() || !sale.isActive() || sale.isEmpty())
         return {false, {}};
+    // Another counter may have billed products since the list was read.
+    if (!products.refresh())
+        return {false, {}};
     for (bool more = products.first(); more; more = products.next()) {
         const QVariant product = products.value(S("ID_PRODUTO"));
         if (!hasKey(products.value(S("ID_VENDA"))) && !SaleBillingSteps::ChooseProduct(store, product))

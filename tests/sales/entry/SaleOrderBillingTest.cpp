@@ -276,3 +276,25 @@ TEST_F(SaleOrderBillingTest, AWriteThatFailsHalfWayLeavesNothingBilled)
 
 } // namespace
 } // namespace pdv::test
+
+namespace pdv::test {
+namespace {
+
+TEST_F(SaleOrderBillingTest, AnItemAnotherCounterBilledSinceTheListWasReadIsNotBilledAgain)
+{
+    addOrder(1, Customer);
+    addOrderItem(101, 1, lamp, 1, 50);
+    addOrderItem(102, 1, cable, 1, 30);
+    startSale();
+    chooseOrder(1);
+    ASSERT_TRUE(sql(QStringLiteral("UPDATE STR_PEDIDOS_PRODUTOS SET ID_VENDA = 999 WHERE ID_ITEM = 101")));
+
+    ASSERT_TRUE(billing.Bill().ok);
+    EXPECT_EQ(storedItemColumn("ID_PEDIDO_ITEM"), QVariantList{102});
+    EXPECT_EQ(billedBy(101).toInt(), 999);
+    EXPECT_EQ(billedBy(102).toInt(), saleId());
+    EXPECT_EQ(orderState(1), QStringLiteral("T"));
+}
+
+} // namespace
+} // namespace pdv::test
