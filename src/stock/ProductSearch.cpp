@@ -44,6 +44,27 @@ void ProductSearch::setField(Field field)
     std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
 }
 
+bool ProductSearch::InOrder(int recNo) const
+{
+    const int at = rowOf(recNo);
+    return at < 0 || m_rows[static_cast<size_t>(at)].key == Folded(m_products.valueAt(recNo, FieldName(m_field)).toString());
+}
+
+bool ProductSearch::Update(int recNo)
+{
+    const int at = rowOf(recNo);
+    if (at < 0)
+        return false;
+    QString key = Folded(m_products.valueAt(recNo, FieldName(m_field)).toString());
+    if (m_rows[static_cast<size_t>(at)].key == key)
+        return false;
+    m_rows.erase(m_rows.begin() + at);
+    const auto place = std::upper_bound(m_rows.begin(), m_rows.end(), key,
+                                        [](const QString& value, const Row& r) { return value < r.key; });
+    m_rows.insert(place, Row{std::move(key), recNo});
+    return true;
+}
+
 int ProductSearch::recNoAt(int row) const
 {
     return row >= 0 && row < rowCount() ? m_rows[static_cast<size_t>(row)].recNo : 0;

@@ -19,7 +19,8 @@ class Dataset;
 // under a millisecond on a full catalogue (bench/ProductSearchBench).
 //
 // The order is built from the list as it is: after rows of the list were
-// read, added or removed, call setField() again. Not thread-safe.
+// read, added or removed, call Rebuild(); after one row's values changed,
+// Update() puts that row back in its place. Not thread-safe.
 class ProductSearch {
 public:
     // Stored codes of the options: never renumber.
@@ -33,6 +34,14 @@ public:
 
     void setField(Field field);
     Field field() const { return m_field; }
+    // The order again from the list as it is now (rows read, added, removed).
+    void Rebuild() { setField(m_field); }
+    // Record `recNo` changed: when its searched field no longer reads as
+    // in the order, the row moves to its new place. True when it moved.
+    bool Update(int recNo);
+    // Record `recNo`'s searched field reads as in the order (or the record
+    // is not among the rows).
+    bool InOrder(int recNo) const;
 
     // Rows in the searched field's order.
     int rowCount() const { return static_cast<int>(m_rows.size()); }

@@ -11,6 +11,34 @@ ProductSearchModel::ProductSearchModel(Dataset& products, ProductSearch& search,
     , m_products(products)
     , m_search(search)
 {
+    connect(&m_products, &Dataset::rowsReset, this, &ProductSearchModel::rebuild);
+    connect(&m_products, &Dataset::rowChanged, this, &ProductSearchModel::followRowChange);
+}
+
+void ProductSearchModel::rebuild()
+{
+    beginResetModel();
+    m_search.Rebuild();
+    endResetModel();
+}
+
+void ProductSearchModel::followRowChange(int recNo)
+{
+    // A row being typed stays where it is until it is posted or cancelled.
+    if (m_products.state() == Dataset::State::Browse && !m_search.InOrder(recNo)) {
+        beginResetModel();
+        m_search.Update(recNo);
+        endResetModel();
+        return;
+    }
+    const int row = m_search.rowOf(recNo);
+    if (row >= 0)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+bool ProductSearchModel::isRowBeingInserted(int row) const
+{
+    return m_products.state() == Dataset::State::Insert && m_search.recNoAt(row) == m_products.recNo();
 }
 
 void ProductSearchModel::setColumns(const QList<Column>& columns)
@@ -65,7 +93,7 @@ QVariant ProductSearchModel::headerData(int section, Qt::Orientation orientation
 Qt::ItemFlags ProductSearchModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && m_pricesEditable && m_columns.at(index.column()).price)
+    if (index.isValid() && m_editable && (m_columns.at(index.column()).price || isRowBeingInserted(index.row())))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -74,16 +102,23 @@ bool ProductSearchModel::setData(const QModelIndex& index, const QVariant& value
 {
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    const std::optional<Currency> price = ParseCurrency(value.toString());
-    if (!price)
-        return false;
-    if (!m_products.moveTo(m_search.recNoAt(index.row())) || !m_products.edit())
-        return false;
-    m_products.field(m_columns.at(index.column()).field).setCurrency(*price);
-    if (!m_products.post()) {
-        m_products.cancel();
-        return false;
+    const Column& column = m_columns.at(index.column());
+    std::optional<Currency> price;
+    if (column.price) {
+        price = ParseCurrency(value.toString());
+        if (!price)
+            return false;
     }
+    const int recNo = m_search.recNoAt(index.row());
+    if (recNo != m_products.recNo() && !m_products.moveTo(recNo))
+        return false; // the row typed before could not be posted
+    if (!m_products.edit())
+        return false;
+    Field& field = m_products.field(column.field);
+    if (price)
+        field.setCurrency(*price);
+    else
+        field.setValue(value.toString().trimmed().isEmpty() ? QVariant() : QVariant(value.toString().trimmed()));
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
     return true;
 }

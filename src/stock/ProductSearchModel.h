@@ -10,10 +10,17 @@ namespace pdv {
 class Dataset;
 
 // The grid of the product search window: the product list's rows in the
-// order of the search (ProductSearch), with the chosen columns. Price
-// columns are editable only when prices may be changed here; an edited
-// price is written to the product list's row (edit, post: the record
-// stamps apply) and a value that is not a number is refused.
+// order of the search (ProductSearch), with the chosen columns. It follows
+// the list: rows read, added or removed rebuild the order, a changed row
+// moves to its place.
+//
+// Where products may be changed here (setEditable), the prices of every
+// row and the code, description and EAN of the product being inserted can
+// be typed in the grid: a typed value puts the list's row into edit (it is
+// posted or cancelled by the window's navigator, or posted when another
+// row is edited, as the list posts before it moves) and a price that is
+// not a number is refused. An existing product's code, description and EAN
+// stay as they are, so that a double-click on them still chooses it.
 class ProductSearchModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -29,8 +36,8 @@ public:
 
     void setColumns(const QList<Column>& columns);
     const QList<Column>& columns() const { return m_columns; }
-    void setPricesEditable(bool on) { m_pricesEditable = on; }
-    bool pricesEditable() const { return m_pricesEditable; }
+    void setEditable(bool on) { m_editable = on; }
+    bool editable() const { return m_editable; }
     // The search order changed (another field, the list read again).
     void reload();
 
@@ -45,7 +52,11 @@ private:
     Dataset& m_products;
     ProductSearch& m_search;
     QList<Column> m_columns;
-    bool m_pricesEditable = false;
+    bool isRowBeingInserted(int row) const;
+    void followRowChange(int recNo);
+    void rebuild();
+
+    bool m_editable = false;
 };
 
 } // namespace pdv

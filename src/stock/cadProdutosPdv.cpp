@@ -5,6 +5,9 @@
 #include "data/DataModules.h"
 #include "data/DatasetFields.h"
 #include "data/dtmStore.h"
+#include "widgets/RecordNavigatorGuard.h"
+
+#include "platform/ui/DatasetNavigator.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -15,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
@@ -37,6 +41,7 @@ cadProdutosPdv::cadProdutosPdv(DataModules& modules, QWidget* parent)
     , m_search(new QLineEdit(body()))
     , m_grid(new QTableView(body()))
     , m_typing(new QTimer(this))
+    , m_navigator(new DatasetNavigator(body()))
 {
     setWindowTitle(QStringLiteral("Produtos"));
     m_search->setObjectName(QStringLiteral("edtProcurar"));
@@ -65,6 +70,7 @@ cadProdutosPdv::cadProdutosPdv(DataModules& modules, QWidget* parent)
     auto* layout = new QVBoxLayout(body());
     layout->addWidget(options);
     layout->addLayout(searchRow);
+    layout->addWidget(m_navigator);
     layout->addWidget(m_grid, 1);
 
     m_grid->setModel(m_model);
@@ -84,12 +90,18 @@ cadProdutosPdv::cadProdutosPdv(DataModules& modules, QWidget* parent)
     connect(m_search, &QLineEdit::textEdited, m_typing, qOverload<>(&QTimer::start));
 
     buildColumns();
-    // Prices are the point of sale's to change, or nobody's.
-    const bool editable = isYes(modules.store->tblPontosVenda, "TP_PRECOS");
-    m_model->setPricesEditable(editable);
-    m_grid->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                           | QAbstractItemView::AnyKeyPressed
-                                     : QAbstractItemView::NoEditTriggers);
+    m_navigator->setObjectName(QStringLiteral("navPrincipal"));
+    m_guard = std::make_unique<RecordNavigatorGuard>(*m_navigator, [this] { moveToNextControl(); }, nullptr);
+    // "Apagar" acts on the list's current product: make it the grid's first.
+    m_navigator->beforeAction = [this, guarded = std::move(m_navigator->beforeAction)](DatasetNavigator::Button which) {
+        if (which == DatasetNavigator::Button::Delete && !m_guard->editing() && !takeGridProduct())
+            return false;
+        return guarded(which);
+    };
+    connect(m_model, &QAbstractItemModel::modelReset, this, &cadProdutosPdv::showCurrentProduct);
+    connect(&modules.store->tblProdutos, &Dataset::currentChanged, this, &cadProdutosPdv::showCurrentProduct);
+    // Products are the point of sale's to change, or nobody's.
+    allowChanges(isYes(modules.store->tblPontosVenda, "TP_PRECOS"));
 
     // Enter and Escape are this window's wherever the focus is: the
     // application sees them before the controls and the base's keyboard.
@@ -102,6 +114,44 @@ cadProdutosPdv::~cadProdutosPdv() = default;
 QRadioButton* cadProdutosPdv::rbtOpcao(ProductSearch::Field field) const
 {
     return m_options.value(static_cast<int>(field));
+}
+
+void cadProdutosPdv::allowChanges(bool on)
+{
+    m_changesAllowed = on;
+    m_model->setEditable(on);
+    m_grid->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                     | QAbstractItemView::AnyKeyPressed
+                               : QAbstractItemView::NoEditTriggers);
+    using B = DatasetNavigator::Button;
+    for (int b = 0; b < DatasetNavigator::ButtonCount; ++b) {
+        const auto which = static_cast<B>(b);
+        m_navigator->button(which)->setVisible(which == B::Insert || which == B::Delete || which == B::Post
+                                               || which == B::Cancel);
+    }
+    // A hidden navigator over no list: nothing a key or a script can run.
+    m_navigator->setDataset(on ? &m_modules.store->tblProdutos : nullptr);
+    m_navigator->setVisible(on);
+}
+
+void cadProdutosPdv::showCurrentProduct()
+{
+    if (!m_changesAllowed)
+        return;
+    const int row = m_searchOrder.rowOf(m_modules.store->tblProdutos.recNo());
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex at = m_model->index(row, std::max(m_grid->currentIndex().column(), 0));
+    if (m_grid->currentIndex() != at) {
+        m_grid->setCurrentIndex(at);
+        m_grid->scrollTo(at);
+    }
+}
+
+bool cadProdutosPdv::takeGridProduct()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    return current.isValid() && m_modules.store->tblProdutos.moveTo(m_searchOrder.recNoAt(current.row()));
 }
 
 void cadProdutosPdv::buildColumns()
@@ -147,11 +197,9 @@ void cadProdutosPdv::Procurar(const QString& text)
 
 void cadProdutosPdv::Escolher()
 {
-    const QModelIndex current = m_grid->currentIndex();
-    Dataset& products = m_modules.store->tblProdutos;
-    if (!current.isValid() || !products.moveTo(m_searchOrder.recNoAt(current.row())))
+    if (!takeGridProduct())
         return;
-    m_chosenCode = products.field(S("CD_PRODUTO")).asString();
+    m_chosenCode = m_modules.store->tblProdutos.field(S("CD_PRODUTO")).asString();
     accept();
 }
 

@@ -3,6 +3,8 @@
 #include "stock/ProductSearch.h"
 #include "stock/cadProdutosPdv.h"
 
+#include "platform/ui/DatasetNavigator.h"
+
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
@@ -113,16 +115,18 @@ TEST_F(ProductSearchTest, PricesChangeInTheGridOnlyWhereThePointOfSaleAllowsIt)
         }
         EXPECT_EQ(grid->setData(grid->index(0, 4), QStringLiteral("1,10")), mayChange);
         EXPECT_FALSE(grid->setData(grid->index(0, 1), QStringLiteral("OUTRO NOME")));
+        if (mayChange) {
+            EXPECT_FALSE(grid->setData(grid->index(0, 4), QStringLiteral("um real")));
+            // The typed price waits for "Confirmar", as a record being typed does.
+            EXPECT_TRUE(window.navPrincipal()->run(DatasetNavigator::Button::Post));
+            EXPECT_FALSE(
+                stored(QStringLiteral("STR_PRODUTOS"), QStringLiteral("DT_ATUALIZACAO"), QStringLiteral("ID_PRODUTO"), bolt).isNull());
+        }
         EXPECT_DOUBLE_EQ(stored(QStringLiteral("STR_PRODUTOS"), QStringLiteral("VL_VENDA_C"), QStringLiteral("ID_PRODUTO"), bolt)
                              .toDouble(),
                          mayChange ? 1.10 : 1.25);
         EXPECT_EQ(stored(QStringLiteral("STR_PRODUTOS"), QStringLiteral("TX_DESCRICAO"), QStringLiteral("ID_PRODUTO"), bolt),
                   QVariant(QStringLiteral("PARAFUSO SEXTAVADO 3MM")));
-        if (mayChange) {
-            EXPECT_FALSE(grid->setData(grid->index(0, 4), QStringLiteral("um real")));
-            EXPECT_FALSE(
-                stored(QStringLiteral("STR_PRODUTOS"), QStringLiteral("DT_ATUALIZACAO"), QStringLiteral("ID_PRODUTO"), bolt).isNull());
-        }
     }
 }
 
