@@ -6,10 +6,6 @@
 
 #include "platform/db/Dataset.h"
 
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcSaleOrders, "pdv.sales.orders")
-
 namespace pdv {
 
 namespace {
@@ -56,8 +52,7 @@ SaleOrderInvoicing::Result SaleOrderInvoicing::Orders()
         return {SaleRuleResult::refused(S("Antes de FATURAR OS PEDIDOS você deve SELECIONAR UM CLIENTE")), true};
     if (!anyPending(m_modules.store->tblPedidos, [customer](const Dataset& ds) { return PendingOrder(ds, customer); }))
         return {SaleRuleResult::refused(S("Não existem PEDIDOS PENDENTES para esse cliente")), false};
-    qCInfo(lcSaleOrders) << "order invoicing window not part of this version";
-    return {};
+    return {{}, false, customer};
 }
 
 SaleOrderInvoicing::Result SaleOrderInvoicing::ServiceOrders()
@@ -74,8 +69,7 @@ SaleOrderInvoicing::Result SaleOrderInvoicing::ServiceOrders()
     }
     if (!any)
         return {SaleRuleResult::refused(S("Não existem ORDENS DE SERVIÇO PENDENTES para esse cliente")), false};
-    qCInfo(lcSaleOrders) << "service-order invoicing window not part of this version";
-    return {};
+    return {{}, false, customer};
 }
 
 } // namespace pdv

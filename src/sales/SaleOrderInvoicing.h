@@ -8,9 +8,10 @@ namespace pdv {
 class Dataset;
 
 // "Faturar Pedidos de Venda" and "Faturar Ordens de Serviço" of the sale
-// screen, up to their own windows (not part of this version): both need the
-// sale's customer, and look for that customer's orders still to invoice.
-// The lists are filtered only while they are looked at and left unfiltered.
+// screen, up to their own windows (movVendasPedidos, movVendasOrdens): both
+// need the sale's customer, and look for that customer's orders still to
+// invoice. The lists are filtered only while they are looked at and left
+// unfiltered; the windows filter them again while they are shown.
 class SaleOrderInvoicing {
 public:
     explicit SaleOrderInvoicing(DataModules& modules);
@@ -18,6 +19,7 @@ public:
     struct Result {
         SaleRuleResult rule;        // not ok: refused or nothing pending
         bool focusCustomer = false; // the sale has no customer yet
+        int customer = 0;           // the sale's customer, when ok
     };
 
     // The store module's orders (tblPedidos) "A" or "P" of the customer.

@@ -11,6 +11,8 @@
 #include "SaleReceipt.h"
 #include "SaleScreenSettings.h"
 #include "frmInformacoesCheque.h"
+#include "movVendasOrdens.h"
+#include "movVendasPedidos.h"
 #include "sales/StoreCreditBooklet.h"
 
 #include "widgets/frmAutorizacao.h"
@@ -24,6 +26,7 @@
 #include "fiscal/NfceService.h"
 #include "fiscal/NfceStatusMessage.h"
 #include "fiscal/movVendasPdvNFCe.h"
+#include "stock/cadProdutosPdv.h"
 
 #include "platform/text/FormatFloat.h"
 #include "platform/ui/DatasetNavigator.h"
@@ -356,7 +359,8 @@ void movVendasPdv::buildMenus()
     };
     QMenu* options = m_menu->addMenu(QStringLiteral("Opções"));
     entry(options, "mnuConsultarClientes", QStringLiteral("Consultar Clientes"), QKeySequence(Qt::CTRL | Qt::Key_C), nullptr);
-    entry(options, "mnuConsultarProdutos", QStringLiteral("Consultar Produtos"), QKeySequence(Qt::CTRL | Qt::Key_P), nullptr);
+    entry(options, "mnuConsultarProdutos", QStringLiteral("Consultar Produtos"), QKeySequence(Qt::CTRL | Qt::Key_P),
+          &movVendasPdv::ConsultProducts);
     entry(options, "mnuFaturarPedidos", QStringLiteral("Faturar Pedidos de Venda"), QKeySequence(Qt::CTRL | Qt::Key_E),
           &movVendasPdv::InvoiceOrders);
     entry(options, "mnuFaturarOrdens", QStringLiteral("Faturar Ordens de Serviço"), QKeySequence(Qt::CTRL | Qt::Key_O),
@@ -1085,16 +1089,26 @@ void movVendasPdv::AuthoriseByManager()
     showSale();
 }
 
+void movVendasPdv::ConsultProducts()
+{
+    cadProdutosPdv window(m_modules, this);
+    if (showModal(window) != QDialog::Accepted)
+        return;
+    // Leaving the code box enters the product, as a typed code does.
+    m_code->setText(window.chosenCode());
+    m_code->setFocus(Qt::OtherFocusReason);
+}
+
 void movVendasPdv::InvoiceOrders()
 {
     const SaleOrderInvoicing::Result result = SaleOrderInvoicing(m_modules).Orders();
     showMessages(result.rule.messages);
-    if (result.focusCustomer) {
+    if (result.focusCustomer)
         m_customer->setFocus(Qt::OtherFocusReason);
+    if (!result.rule.ok)
         return;
-    }
-    showMessages(m_totals.RecalculateSaleTotals());
-    showSale();
+    movVendasPedidos window(m_modules, result.customer, this);
+    showBillingWindow(window);
 }
 
 void movVendasPdv::InvoiceServiceOrders()
@@ -1103,6 +1117,23 @@ void movVendasPdv::InvoiceServiceOrders()
     showMessages(result.rule.messages);
     if (result.focusCustomer)
         m_customer->setFocus(Qt::OtherFocusReason);
+    if (!result.rule.ok)
+        return;
+    movVendasOrdens window(m_modules, result.customer, this);
+    showBillingWindow(window);
+}
+
+void movVendasPdv::showBillingWindow(QDialog& window)
+{
+    // The item grid follows every row the billing writes: it is drawn once,
+    // when the window has closed.
+    m_itemsView->setUpdatesEnabled(false);
+    showModal(window);
+    // Billed headers bring the whole document's amounts; the sale is
+    // charged what its items add up to.
+    showMessages(m_totals.RecalculateSaleTotals());
+    m_itemsView->setUpdatesEnabled(true);
+    showSale();
 }
 
 void movVendasPdv::ShowNfceWindow()

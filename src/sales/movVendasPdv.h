@@ -96,6 +96,9 @@ public:
     void KeepWaiting();
     // "Autorização da Gerência".
     void AuthoriseByManager();
+    // "Consultar Produtos": the product search; the chosen product's code
+    // goes into the code box, which takes the focus.
+    void ConsultProducts();
     // "Faturar Pedidos de Venda" / "Faturar Ordens de Serviço".
     void InvoiceOrders();
     void InvoiceServiceOrders();
@@ -209,6 +212,7 @@ private:
     void writeSaleField(const QString& field, const QVariant& value);
     void selectComboValue(QComboBox* box, const QVariant& value);
     int showModal(QDialog& window);
+    void showBillingWindow(QDialog& window);
     void launchReceivables();
     void roundReceivables();
     void copyCheques();

@@ -31,6 +31,7 @@
 #include "reports/relComissoesIndicacao.h"
 #include "reports/relResumoVendas.h"
 #include "stock/impEtiquetasProdutos.h"
+#include "stock/cadProdutosPdv.h"
 #include "stock/movInventarioPdv.h"
 #include "stock/movTransferencias.h"
 
@@ -176,7 +177,7 @@ void frmPDV::buildMenus()
 
     QMenu* registration = menu("mnuCadastro", QStringLiteral("&Cadastro"));
     addEntry(registration, "mnuClientes", QStringLiteral("Clientes"), QKeySequence(Qt::CTRL | Qt::Key_C), nullptr);
-    addEntry(registration, "mnuProdutos", QStringLiteral("Produtos"), QKeySequence(Qt::CTRL | Qt::Key_P), nullptr);
+    addEntry(registration, "mnuProdutos", QStringLiteral("Produtos"), QKeySequence(Qt::CTRL | Qt::Key_P), &frmPDV::openProducts);
     addEntry(registration, "mnuIndicacoes", QStringLiteral("Indicacões"), QKeySequence(Qt::CTRL | Qt::Key_I), nullptr);
     registration->addSeparator();
     addEntry(registration, "mnuConfiguracao", QStringLiteral("Configuração"), none, &frmPDV::openConfiguration);
@@ -232,7 +233,9 @@ void frmPDV::buildMenus()
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     addToolButton(bar, "btnClientes", QStringLiteral("&Clientes"));
-    addToolButton(bar, "btnProdutos", QStringLiteral("&Produtos"));
+    QAction* productsButton = addToolButton(bar, "btnProdutos", QStringLiteral("&Produtos"));
+    productsButton->setEnabled(true);
+    connect(productsButton, &QAction::triggered, this, &frmPDV::openProducts);
     addToolButton(bar, "btnGerencia", QStringLiteral("&Gerência"));
     QAction* saleButton = addToolButton(bar, "btnVenda", QStringLiteral("&Venda"));
     saleButton->setEnabled(true);
@@ -543,6 +546,12 @@ void frmPDV::openCashOpening()
         showModal(window);
     }
     showCashDate();
+}
+
+void frmPDV::openProducts()
+{
+    cadProdutosPdv window(m_modules, this);
+    showModal(window);
 }
 
 void frmPDV::openInventoryCount()

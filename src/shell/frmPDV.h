@@ -153,6 +153,7 @@ private:
 
     // Cash and stock entries of "Movimento".
     void openCashOpening();
+    void openProducts();
     void openInventoryCount();
     void openExpenses();
     void openCashClosing();

@@ -5,9 +5,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
-#include "platform/db/GdsCodes.h"
 #include "platform/text/DateText.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/PanelStatusBar.h"
 
 #include <QHeaderView>
@@ -20,21 +18,9 @@
 
 namespace pdv {
 
-const QString mstCadastro::PendingChangesMessage =
-    QStringLiteral("Existem alterações pendentes, clique em CONFIRMAR ou CANCELAR.");
-const QString mstCadastro::DeleteQuestion = QStringLiteral("Deseja apagar este registro?");
-const QString mstCadastro::CancelQuestion = QStringLiteral("Deseja cancelar as modificações?");
-const QString mstCadastro::DependenciesMessage = QStringLiteral(
-    "Este registro está sendo utilizado pelo sistema ou contém dependências e não pode ser apagado");
-
 namespace {
 
 enum Panel { UserPanel = 1, IdentificationPanel = 4 };
-
-bool sameError(const DbError& a, const DbError& b)
-{
-    return a.code == b.code && a.messages == b.messages && a.statement == b.statement;
-}
 
 } // namespace
 
@@ -72,7 +58,8 @@ mstCadastro::mstCadastro(dtmSistema& sistema, const QString& formName, QWidget* 
 
     stbStatus()->setPanels({200, 200, 100, 100, 100});
 
-    m_navigator->beforeAction = [this](DatasetNavigator::Button which) { return beforeNavigatorAction(which); };
+    m_guard = std::make_unique<RecordNavigatorGuard>(
+        *m_navigator, [this] { moveToNextControl(); }, [this] { refreshFromDatabase(); });
     connect(m_search, &QLineEdit::textEdited, this, &mstCadastro::searchFor);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { gridRowChosen(current.row()); });
@@ -116,78 +103,7 @@ void mstCadastro::setSearchField(const QString& field)
 
 bool mstCadastro::editing() const
 {
-    return m_dataset && isEditing(*m_dataset);
-}
-
-void mstCadastro::showPendingChanges()
-{
-    Dialogs::instance().message(PendingChangesMessage, Dialogs::Kind::Information);
-}
-
-bool mstCadastro::beforeNavigatorAction(DatasetNavigator::Button which)
-{
-    using B = DatasetNavigator::Button;
-    switch (which) {
-    case B::First:
-    case B::Prior:
-    case B::Next:
-    case B::Last:
-    case B::Insert:
-        if (editing()) {
-            showPendingChanges();
-            return false;
-        }
-        return true;
-    case B::Edit:
-        return true;
-    case B::Post:
-        // The control being typed in stores its text when it loses the focus.
-        moveToNextControl();
-        return true;
-    case B::Cancel:
-        return Dialogs::instance().confirm(CancelQuestion);
-    case B::Delete:
-        deleteRecord();
-        return false;
-    case B::Refresh:
-        if (editing()) {
-            showPendingChanges();
-            return false;
-        }
-        refreshFromDatabase();
-        return false;
-    }
-    return false;
-}
-
-void mstCadastro::deleteRecord()
-{
-    if (!m_dataset)
-        return;
-    if (editing()) {
-        showPendingChanges();
-        return;
-    }
-    if (m_dataset->isEmpty() || !Dialogs::instance().confirm(DeleteQuestion))
-        return;
-    // A record that others depend on is refused with this window's own
-    // message rather than the engine's integrity text; any other engine
-    // error still goes to the program's error handler.
-    Connection& connection = m_dataset->connection();
-    const DbError before = connection.lastError();
-    bool deleted = false;
-    {
-        Connection::QuietScope quiet(connection);
-        deleted = m_dataset->deleteRecord();
-    }
-    if (deleted)
-        return;
-    const DbError& error = connection.lastError();
-    if (!sameError(error, before) && !error.has(gds::ForeignKey)) {
-        connection.report(error);
-        return;
-    }
-    Dialogs::instance().message(DependenciesMessage);
+    return m_guard->editing();
 }
 
 void mstCadastro::refreshFromDatabase()
@@ -245,7 +161,7 @@ void mstCadastro::gridRowChosen(int row)
     if (m_following || !m_dataset || !m_dataset->isActive() || row < 0 || row + 1 == m_dataset->recNo())
         return;
     if (editing()) {
-        showPendingChanges();
+        m_guard->showPendingChanges();
         followCurrentRow();
         return;
     }
@@ -273,7 +189,7 @@ bool mstCadastro::canClose()
 {
     if (!editing())
         return true;
-    showPendingChanges();
+    m_guard->showPendingChanges();
     return false;
 }
 

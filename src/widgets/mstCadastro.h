@@ -4,8 +4,10 @@
 
 #include "platform/ui/DatasetNavigator.h"
 #include "platform/ui/DatasetTableModel.h"
+#include "widgets/RecordNavigatorGuard.h"
 
 #include <QPointer>
+#include <memory>
 
 class QLineEdit;
 class QTabWidget;
@@ -50,10 +52,10 @@ public:
     QTableView* grdProcurar() const { return m_grid; }
     DatasetNavigator* navPrincipal() const { return m_navigator; }
 
-    static const QString PendingChangesMessage;
-    static const QString DeleteQuestion;
-    static const QString CancelQuestion;
-    static const QString DependenciesMessage;
+    static inline const QString& PendingChangesMessage = RecordNavigatorGuard::PendingChangesMessage;
+    static inline const QString& DeleteQuestion = RecordNavigatorGuard::DeleteQuestion;
+    static inline const QString& CancelQuestion = RecordNavigatorGuard::CancelQuestion;
+    static inline const QString& DependenciesMessage = RecordNavigatorGuard::DependenciesMessage;
 
 protected:
     bool canClose() override;
@@ -63,10 +65,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    bool beforeNavigatorAction(DatasetNavigator::Button which);
     bool editing() const;
-    void showPendingChanges();
-    void deleteRecord();
     void refreshFromDatabase();
     void showIdentification();
     void showRecordStamp();
@@ -82,6 +81,7 @@ private:
     QTableView* m_grid;
     DatasetTableModel* m_model;
     DatasetNavigator* m_navigator;
+    std::unique_ptr<RecordNavigatorGuard> m_guard;
     QString m_searchField;
     bool m_following = false;
 };

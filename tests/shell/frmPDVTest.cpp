@@ -302,7 +302,7 @@ TEST_F(frmPDVTest, MenusAndToolbarAsTheCashierKnowsThem)
         bool works;
     } entries[] = {
         {"mnuClientes", "Clientes", QKeySequence(Qt::CTRL | Qt::Key_C), false},
-        {"mnuProdutos", "Produtos", QKeySequence(Qt::CTRL | Qt::Key_P), false},
+        {"mnuProdutos", "Produtos", QKeySequence(Qt::CTRL | Qt::Key_P), true},
         {"mnuIndicacoes", "Indicacões", QKeySequence(Qt::CTRL | Qt::Key_I), false},
         {"mnuConfiguracao", "Configuração", {}, true},
         {"mnuLogoff", "&Efetuar Logoff", QKeySequence(Qt::Key_F12), true},
@@ -329,7 +329,7 @@ TEST_F(frmPDVTest, MenusAndToolbarAsTheCashierKnowsThem)
         {"mnuNotasVersoes", "Notas das Versões", {}, true},
         {"mnuSobre", "Sobre", {}, true},
         {"btnClientes", "&Clientes", {}, false},
-        {"btnProdutos", "&Produtos", {}, false},
+        {"btnProdutos", "&Produtos", {}, true},
         {"btnGerencia", "&Gerência", {}, false},
         {"btnVenda", "&Venda", {}, true},
     };
