@@ -23,6 +23,11 @@
 #include "fiscal/NfceContingency.h"
 #include "fiscal/NfceService.h"
 #include "fiscal/movVendasPdvNFCe.h"
+#include "fiscal/CertificateExpiryCheck.h"
+#include "fiscal/frmInutilizarNotas.h"
+#include "fiscal/frmVerificarCertificado.h"
+#include "platform/nfe/CertificateStore.h"
+#include "sales/frmGerenciaVendas.h"
 #include "online/dtmRemoto.h"
 #include "sales/SaleReceipt.h"
 #include "sales/movVendasPdv.h"
@@ -183,7 +188,8 @@ void frmPDV::buildMenus()
     addEntry(movement, "mnuTransferencias", QStringLiteral("Transferências"), none, nullptr);
     movement->addSeparator();
     addEntry(movement, "mnuAberturaCaixa", QStringLiteral("Abertura de Caixa"), none, &frmPDV::openCashOpening);
-    addEntry(movement, "mnuGerenciaVendas", QStringLiteral("Gerência de Vendas"), QKeySequence(Qt::CTRL | Qt::Key_G), nullptr);
+    addEntry(movement, "mnuGerenciaVendas", QStringLiteral("Gerência de Vendas"), QKeySequence(Qt::CTRL | Qt::Key_G),
+             &frmPDV::openSalesManagement);
     addEntry(movement, "mnuIniciarVenda", QStringLiteral("Iniciar Venda"), QKeySequence(Qt::CTRL | Qt::Key_V),
              &frmPDV::startSale);
     addEntry(movement, "mnuReimprimirVenda", QStringLiteral("Reimprimir Venda"), QKeySequence(Qt::CTRL | Qt::Key_R),
@@ -207,7 +213,8 @@ void frmPDV::buildMenus()
     addEntry(exchange, "mnuRelatorioFiscal", QStringLiteral("Transmitir Relatório Fiscal"), none, nullptr);
 
     m_tools = menu("mnuFerramentas", QStringLiteral("Ferramentas"));
-    addEntry(m_tools, "mnuInutilizarNotas", QStringLiteral("Inutilizar Notas não emitidas"), none, nullptr);
+    addEntry(m_tools, "mnuInutilizarNotas", QStringLiteral("Inutilizar Notas não emitidas"), none,
+             &frmPDV::openNumberVoiding);
     addEntry(m_tools, "mnuVerificarNotas", QStringLiteral("Verificar Notas Fiscais"), none, nullptr);
     m_tools->menuAction()->setVisible(sistema().TechnicianMode);
 
@@ -223,7 +230,9 @@ void frmPDV::buildMenus()
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     addToolButton(bar, "btnClientes", QStringLiteral("&Clientes"));
     addToolButton(bar, "btnProdutos", QStringLiteral("&Produtos"));
-    addToolButton(bar, "btnGerencia", QStringLiteral("&Gerência"));
+    QAction* managementButton = addToolButton(bar, "btnGerencia", QStringLiteral("&Gerência"));
+    managementButton->setEnabled(true);
+    connect(managementButton, &QAction::triggered, this, &frmPDV::openSalesManagement);
     QAction* saleButton = addToolButton(bar, "btnVenda", QStringLiteral("&Venda"));
     saleButton->setEnabled(true);
     connect(saleButton, &QAction::triggered, this, &frmPDV::startSale);
@@ -558,8 +567,45 @@ void frmPDV::openCashClosing()
 
 void frmPDV::warnAboutCertificateExpiry()
 {
-    // The NFC-e component warns here ("Validade de Certificado") when the
-    // configured certificate expires, or expired, less than 30 days away.
+    const NfceNoteSettings& note = m_nfce.settings().note;
+    if (note.certificateSerial.trimmed().isEmpty())
+        return;
+    const CertificateExpiry expiry =
+        CertificateStore(note.certificateFolder).expiryDate(note.certificateSerial.trimmed(), note.certificatePassword);
+    if (!expiry.ok()) {
+        qCWarning(lcMainWindow).noquote() << "certificate expiry not read:" << expiry.error.detail;
+        return;
+    }
+    const QDate today = Clock::instance().today();
+    const QString warning = CertificateExpiryCheck::warning(expiry.date, today);
+    if (warning.isEmpty())
+        return;
+    frmVerificarCertificado window(sistema(), warning, this);
+    showModal(window);
+    if (!window.requestAsked())
+        return;
+    setProgress(QStringLiteral("Solicitando certificado por email..."));
+    const MailStatus sent = CertificateExpiryCheck::requestNewCertificate(m_modules, expiry.date, today);
+    setProgress(QString());
+    if (sent.ok()) {
+        Dialogs::instance().message(QStringLiteral("Certificado solicitado com sucesso"), Dialogs::Kind::Information);
+    } else {
+        qCWarning(lcMainWindow).noquote() << "certificate request not sent:" << sent.detail();
+        Dialogs::instance().message(QStringLiteral("Falha ao enviar a solicitação"), Dialogs::Kind::Error);
+    }
+}
+
+void frmPDV::openSalesManagement()
+{
+    frmGerenciaVendas window(m_modules, m_nfce, this);
+    window.runModal = runModal;
+    showModal(window);
+}
+
+void frmPDV::openNumberVoiding()
+{
+    frmInutilizarNotas window(m_modules, m_nfce, this);
+    showModal(window);
 }
 
 // ---------------------------------------------------------------------------

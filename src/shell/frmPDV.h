@@ -156,6 +156,8 @@ private:
     void openExpenses();
     void openCashClosing();
     void warnAboutCertificateExpiry(); // NFC-e certificate validity
+    void openSalesManagement();         // "Gerência de Vendas"
+    void openNumberVoiding();           // "Inutilizar Notas não emitidas"
 
     // Menu entries that work in this version.
     void openConfiguration();
