@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 
@@ -37,6 +38,10 @@ public:
     // Each lot answers "105 Lote em processamento" to this many receipt
     // queries before it is processed. 0 by default.
     void setQueriesInProcess(int count);
+
+    // How long after its authorisation a note may be cancelled; a later
+    // cancellation gets 501. The NFC-e's usual 24 hours unless changed.
+    void setCancellationDeadline(std::chrono::seconds deadline);
 
     QByteArray status(NfeLayout layout, const QByteArray& message,
                       const std::optional<SefazOutcome>& forced);
@@ -77,6 +82,7 @@ private:
         QString digest;
         QByteArray protocolXml;
         bool cancelled = false;
+        std::chrono::steady_clock::time_point authorisedAt;
     };
     struct Lot {
         QList<QByteArray> protocols;
@@ -105,6 +111,7 @@ private:
     std::optional<Certificate> m_signer;
     QString m_stateCode = QStringLiteral("33");
     int m_queriesInProcess = 0;
+    std::chrono::seconds m_cancellationDeadline{24 * 60 * 60};
     qint64 m_counter = 0;
     QHash<QString, Note> m_notes;
     QHash<QString, Lot> m_lots;
