@@ -1,15 +1,25 @@
 #include "fiscal/CertificateExpiryCheck.h"
 
+#include "fiscal/NfceNoteSettings.h"
+#include "fiscal/frmVerificarCertificado.h"
+
 #include "data/DataModules.h"
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
 #include "platform/mail/MailMessage.h"
 #include "platform/mail/SmtpSender.h"
 #include "platform/settings/IniFile.h"
+#include "platform/nfe/CertificateStore.h"
 #include "platform/settings/Paths.h"
+#include "platform/text/Clock.h"
+#include "platform/ui/Dialogs.h"
 #include "reports/PointOfSaleMailAccount.h"
 
+#include <QLoggingCategory>
+
 namespace pdv {
+
+Q_LOGGING_CATEGORY(lcCertificateExpiry, "pdv.fiscal.certificate.expiry")
 
 namespace {
 
@@ -47,6 +57,40 @@ MailStatus CertificateExpiryCheck::requestNewCertificate(DataModules& modules, c
                                            : QStringLiteral("O Certificado Digital irá expirar em"),
                             dateText(expiry));
     return SmtpSender(PointOfSaleMailAccount(modules.store->tblPontosVenda)).send(message);
+}
+
+void CertificateExpiryCheck::atLogin(DataModules& modules, const NfceNoteSettings& note,
+                                     const std::function<int(QDialog&)>& runModal, QWidget* parent,
+                                     const std::function<void(const QString&)>& progress)
+{
+    const QString serial = note.certificateSerial.trimmed();
+    if (serial.isEmpty())
+        return;
+    const CertificateExpiry expiry = CertificateStore(note.certificateFolder).expiryDate(serial, note.certificatePassword);
+    if (!expiry.ok()) {
+        qCWarning(lcCertificateExpiry).noquote() << "certificate expiry not read:" << expiry.error.detail;
+        return;
+    }
+    const QDate today = Clock::instance().today();
+    const QString text = warning(expiry.date, today);
+    if (text.isEmpty())
+        return;
+    frmVerificarCertificado window(*modules.sistema, text, parent);
+    if (runModal)
+        runModal(window);
+    else
+        window.exec();
+    if (!window.requestAsked())
+        return;
+    progress(QStringLiteral("Solicitando certificado por email..."));
+    const MailStatus sent = requestNewCertificate(modules, expiry.date, today);
+    progress(QString());
+    if (sent.ok()) {
+        Dialogs::instance().message(QStringLiteral("Certificado solicitado com sucesso"), Dialogs::Kind::Information);
+        return;
+    }
+    qCWarning(lcCertificateExpiry).noquote() << "certificate request not sent:" << sent.detail();
+    Dialogs::instance().message(QStringLiteral("Falha ao enviar a solicitação"), Dialogs::Kind::Error);
 }
 
 } // namespace pdv

@@ -5,9 +5,15 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
+class QDialog;
+class QWidget;
+
 namespace pdv {
 
 struct DataModules;
+struct NfceNoteSettings;
 
 // The certificate check right after the login: a certificate that expires
 // within 30 days, or has expired already however long ago, is announced,
@@ -28,6 +34,17 @@ public:
     // "Nome" and "Email" of section "Fiscal" of "sistema.ini"; the body
     // names the company (SIS_EMPRESA.TX_NOME).
     static MailStatus requestNewCertificate(DataModules& modules, const QDate& expiry, const QDate& today);
+
+    // The step of the login sequence: nothing without a serial number in
+    // `note` or when its certificate cannot be read (logged); otherwise, when
+    // warning() has a text, "Validade de Certificado" through `runModal`,
+    // and, closed with "Fechar" and the box checked, the request e-mail
+    // with `progress` told "Solicitando certificado por email..." and then
+    // "", and the outcome shown ("Certificado solicitado com sucesso" or
+    // "Falha ao enviar a solicitação").
+    static void atLogin(DataModules& modules, const NfceNoteSettings& note,
+                        const std::function<int(QDialog&)>& runModal, QWidget* parent,
+                        const std::function<void(const QString&)>& progress);
 };
 
 } // namespace pdv

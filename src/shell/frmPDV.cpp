@@ -25,8 +25,6 @@
 #include "fiscal/movVendasPdvNFCe.h"
 #include "fiscal/CertificateExpiryCheck.h"
 #include "fiscal/frmInutilizarNotas.h"
-#include "fiscal/frmVerificarCertificado.h"
-#include "platform/nfe/CertificateStore.h"
 #include "sales/frmGerenciaVendas.h"
 #include "online/dtmRemoto.h"
 #include "sales/SaleReceipt.h"
@@ -567,32 +565,8 @@ void frmPDV::openCashClosing()
 
 void frmPDV::warnAboutCertificateExpiry()
 {
-    const NfceNoteSettings& note = m_nfce.settings().note;
-    if (note.certificateSerial.trimmed().isEmpty())
-        return;
-    const CertificateExpiry expiry =
-        CertificateStore(note.certificateFolder).expiryDate(note.certificateSerial.trimmed(), note.certificatePassword);
-    if (!expiry.ok()) {
-        qCWarning(lcMainWindow).noquote() << "certificate expiry not read:" << expiry.error.detail;
-        return;
-    }
-    const QDate today = Clock::instance().today();
-    const QString warning = CertificateExpiryCheck::warning(expiry.date, today);
-    if (warning.isEmpty())
-        return;
-    frmVerificarCertificado window(sistema(), warning, this);
-    showModal(window);
-    if (!window.requestAsked())
-        return;
-    setProgress(QStringLiteral("Solicitando certificado por email..."));
-    const MailStatus sent = CertificateExpiryCheck::requestNewCertificate(m_modules, expiry.date, today);
-    setProgress(QString());
-    if (sent.ok()) {
-        Dialogs::instance().message(QStringLiteral("Certificado solicitado com sucesso"), Dialogs::Kind::Information);
-    } else {
-        qCWarning(lcMainWindow).noquote() << "certificate request not sent:" << sent.detail();
-        Dialogs::instance().message(QStringLiteral("Falha ao enviar a solicitação"), Dialogs::Kind::Error);
-    }
+    CertificateExpiryCheck::atLogin(m_modules, m_nfce.settings().note, runModal, this,
+                                    [this](const QString& text) { setProgress(text); });
 }
 
 void frmPDV::openSalesManagement()
