@@ -20,6 +20,10 @@ class NfceNumberVoiding {
 public:
     // The justification of the numbers a search found unused.
     static const QString HoleJustification; // "NÚMERO NÃO UTILIZADO POR FALHA TÉCNICA"
+    // The series of the holes and typed ranges: the normal emission's. The
+    // search does not tell series apart, and the contingency series (900)
+    // is voided only from a sale of it.
+    static constexpr int NormalSeries = 1;
 
     // Both must outlive the object.
     NfceNumberVoiding(DataModules& modules, const NfceIssueSettings& settings);

@@ -39,7 +39,7 @@ void NfceVoidingPass::sendNext()
     const int number = m_numbers.first();
     const NfceNumberVoiding voiding(m_modules, m_service.settings());
     m_service.startSignedRequest(
-        voiding.request(number, number, NfceNumberVoiding::HoleJustification, m_service.emissionSeries()),
+        voiding.request(number, number, NfceNumberVoiding::HoleJustification, NfceNumberVoiding::NormalSeries),
         NfeService::Inutilizacao, this, [this](const NfeWebServiceResult& answer) { onAnswer(answer); });
 }
 

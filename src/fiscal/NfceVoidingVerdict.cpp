@@ -25,7 +25,6 @@ NfceVoidingVerdict NfceVoidingVerdict::of(const NfeWebServiceResult& answer)
         return {Kind::NoAnswer, describe(answer)};
     switch (answer.cStat) {
     case kVoided:
-        return {Kind::Voided, QStringLiteral("%1 - %2").arg(answer.cStat).arg(answer.xMotivo)};
     case kNoteVoided:
     case kRangeHasVoided:
     case kSameRangePending:

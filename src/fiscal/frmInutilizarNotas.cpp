@@ -199,7 +199,7 @@ void frmInutilizarNotas::InutilizarFaixa()
     setBusy(true);
     const NfceNumberVoiding voiding(m_modules, m_service.settings());
     m_service.startSignedRequest(
-        voiding.request(*first, *last, NfceNumberVoiding::HoleJustification, m_service.emissionSeries()),
+        voiding.request(*first, *last, NfceNumberVoiding::HoleJustification, NfceNumberVoiding::NormalSeries),
         NfeService::Inutilizacao, this, [this](const NfeWebServiceResult& answer) {
             m_answer->setPlainText(answer.answerXml.isEmpty() ? answer.message : QString::fromUtf8(answer.answerXml));
             setBusy(false);
