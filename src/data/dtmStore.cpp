@@ -739,6 +739,34 @@ bool dtmStore::UpdateOrderInvoicingState()
     return tblPedidos.post();
 }
 
+bool dtmStore::FreeBilledItems(int saleId)
+{
+    Connection& db = m_sistema.connection();
+    const std::optional<ResultRows> orders =
+        db.select(QStringLiteral("SELECT DISTINCT ID_PEDIDO FROM STR_PEDIDOS_PRODUTOS WHERE ID_VENDA = ?"), {saleId});
+    if (!orders)
+        return false;
+    const QVariantList stamps = {m_sistema.CurrentUserId, Clock::instance().now(), saleId};
+    for (const QString& table : {QStringLiteral("STR_PEDIDOS_PRODUTOS"), QStringLiteral("SRV_ORDENS_PRODUTOS")}) {
+        if (!db.execute(QStringLiteral("UPDATE %1 SET ID_VENDA = NULL, ID_USUARIO = ?, DT_ATUALIZACAO = ? "
+                                       "WHERE ID_VENDA = ?")
+                            .arg(table),
+                        stamps))
+            return false;
+    }
+    if (orders->isEmpty())
+        return true;
+    if (!(tblPedidos.isActive() ? tblPedidos.refresh() : tblPedidos.open()))
+        return false;
+    for (const QVariantList& row : orders->rows) {
+        if (row.value(0).isNull() || !tblPedidos.locate(QStringLiteral("ID_PEDIDO"), row.value(0)))
+            continue; // an item of no order: nothing to recompute
+        if (!tblPedidosProdutos.refresh() || !UpdateOrderInvoicingState())
+            return false;
+    }
+    return true;
+}
+
 QString dtmStore::SaleActionLogPath()
 {
     return Paths::ExeDir() + SaleActionLog::FileName;

@@ -65,6 +65,16 @@ public:
     // left in edit) or there is no current order.
     bool UpdateOrderInvoicingState();
 
+    // Frees what the sale `saleId` billed so that it can be billed again:
+    // the order items and service-order products whose ID_VENDA is the
+    // sale's lose it (one statement each, values bound), and every order
+    // touched gets its state again through UpdateOrderInvoicingState
+    // (tblPedidos is read again for it). The service orders' own situation
+    // is not the point of sale's to change. Runs inside the caller's
+    // transaction when one is open. False at the first failure (the error
+    // went to the error handler).
+    bool FreeBilledItems(int saleId);
+
     // Appends a line for the current sale of tblVendas (its CD_VENDA, CD_NFCE
     // and the salesperson's name) with `action` to the sale action log in the
     // program's folder. On failure the log is unchanged and the status says

@@ -30,4 +30,17 @@ QString NfceIssuedNotePath(const QString& programFolder, const QDate& issued, co
         + QLatin1Char('/') + accessKey + QStringLiteral("-nfe.xml");
 }
 
+QByteArray NfceProcessedEvent(const QByteArray& signedEvent, const QByteArray& retEvento)
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")
+        + "<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">"
+        + withoutDeclaration(signedEvent) + withoutDeclaration(retEvento) + "</procEventoNFe>";
+}
+
+QString NfceEventPath(const QString& programFolder, const QString& accessKey, int eventType, int sequence)
+{
+    return programFolder + QStringLiteral("NFe/Eventos/20") + accessKey.mid(2, 4) + QLatin1Char('/') + accessKey
+        + QStringLiteral("-%1-%2-procEventoNFe.xml").arg(eventType).arg(sequence, 2, 10, QLatin1Char('0'));
+}
+
 } // namespace pdv

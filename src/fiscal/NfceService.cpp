@@ -1,6 +1,7 @@
 #include "fiscal/NfceService.h"
 
 #include "fiscal/NfceNoteBuilder.h"
+#include "fiscal/NfceProcessedNote.h"
 #include "fiscal/NfceSaleValidation.h"
 #include "fiscal/NfceStatus.h"
 
@@ -9,6 +10,7 @@
 #include "data/dtmStore.h"
 #include "platform/nfe/CertificateInfo.h"
 #include "platform/nfe/NfeMotivoScanner.h"
+#include "platform/nfe/XmlSignature.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/Paths.h"
 #include "platform/settings/ProgramInfo.h"
@@ -16,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
 
@@ -294,6 +297,82 @@ void NfceService::startQuery(std::function<NfeWebServiceResult(const NfeWebServi
         const NfeWebServiceResult answer = call(NfeWebService(settings));
         QMetaObject::invokeMethod(this, [deliver, answer] { deliver(answer); }, Qt::QueuedConnection);
     });
+}
+
+void NfceService::answerLater(const NfeWebServiceResult& failure, QObject* receiver, Answered answered)
+{
+    const QPointer<QObject> alive(receiver);
+    QMetaObject::invokeMethod(
+        this,
+        [alive, answered = std::move(answered), failure] {
+            if (alive)
+                answered(failure);
+        },
+        Qt::QueuedConnection);
+}
+
+void NfceService::startSignedRequest(const NfeUnsignedXml& document, NfeService service, QObject* receiver,
+                                     Answered answered, const QString& lotId)
+{
+    NfeWebServiceResult refused;
+    refused.failure = NfeWebServiceFailure::InvalidAnswer;
+    if (!document.ok()) {
+        refused.message = document.error;
+        refused.detail = QStringLiteral("request not built: ") + document.error;
+        answerLater(refused, receiver, std::move(answered));
+        return;
+    }
+    if (service != NfeService::RecepcaoEvento && service != NfeService::Inutilizacao) {
+        refused.message = QStringLiteral("Serviço não assinado por esta operação.");
+        refused.detail = QStringLiteral("signed requests go to events or voiding only, not ") + nfeServiceName(service);
+        answerLater(refused, receiver, std::move(answered));
+        return;
+    }
+    NfceIssueResult certificate;
+    if (!NfceIssue(m_modules, m_settings).loadCertificate(certificate)) {
+        refused.failure = NfeWebServiceFailure::TlsFailure;
+        refused.message = certificate.message;
+        refused.detail = certificate.detail;
+        answerLater(refused, receiver, std::move(answered));
+        return;
+    }
+    const XmlSignatureResult signature =
+        XmlSignature(*m_settings.webService.https.clientCertificate).sign(QString::fromUtf8(document.xml), document.id);
+    if (!signature) {
+        refused.message = signature.message;
+        refused.detail = signature.detail;
+        answerLater(refused, receiver, std::move(answered));
+        return;
+    }
+    qCInfo(lcNfceService).noquote() << "sending signed" << nfeServiceName(service) << document.id;
+    const QByteArray signedXml = signature.text.toUtf8();
+    if (service == NfeService::RecepcaoEvento) {
+        // The proof of a registered event is kept before anyone hears of it.
+        auto keep = [this, signedXml, id = document.id, answered = std::move(answered)](
+                        const NfeWebServiceResult& answer) {
+            if (answer.accepted)
+                keepEvent(signedXml, answer.protocolXml, id);
+            answered(answer);
+        };
+        startQuery([signedXml, lotId](const NfeWebService& ws) { return ws.sendEvent(signedXml, lotId); }, receiver,
+                   std::move(keep));
+    }
+    else
+        startQuery([signedXml](const NfeWebService& ws) { return ws.voidNumbers(signedXml); }, receiver,
+                   std::move(answered));
+}
+
+void NfceService::keepEvent(const QByteArray& signedEvent, const QByteArray& retEvento, const QString& id) const
+{
+    // Id = "ID" + tpEvento(6) + chNFe(44) + nSeqEvento(2)
+    const QString path = NfceEventPath(m_settings.programFolder, id.mid(8, 44), id.mid(2, 6).toInt(), id.mid(52, 2).toInt());
+    QSaveFile file(path);
+    const QByteArray xml = NfceProcessedEvent(signedEvent, retEvento);
+    if (QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size()
+        && file.commit())
+        return;
+    qCCritical(lcNfceService).noquote() << "registered event" << id << "not kept in" << path << ":"
+                                        << file.errorString();
 }
 
 std::optional<DanfceModel> NfceService::draft(QString* error)

@@ -4,6 +4,8 @@
 #include "fiscal/NfceIssue.h"
 #include "fiscal/NfceNoteBuilder.h"
 
+#include "platform/nfe/NfeUnsignedXml.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -97,6 +99,20 @@ public:
     void startStatusQuery(QObject* receiver, Answered answered);
     void startConsultation(const QString& accessKey, QObject* receiver, Answered answered);
 
+    // ---- Events and number voiding ----
+    // Signs `document` (NfeCancellationXml, NfeVoidingXml) with the
+    // workstation's certificate on this thread and sends it on the worker,
+    // after any exchange already out: an event (RecepcaoEvento) in a lot of
+    // its own numbered `lotId`, a voiding (Inutilizacao) alone. `answered`
+    // as for the queries above. What keeps the document from leaving comes
+    // back as a failure with its message, no call made: a document that was
+    // not built (its error), another service, a certificate that cannot be
+    // loaded, a signature that fails.
+    void startSignedRequest(const NfeUnsignedXml& document, NfeService service, QObject* receiver,
+                            Answered answered, const QString& lotId = QStringLiteral("1"));
+    // The series of the notes issued now: 900 under "SCAN", else 1.
+    int emissionSeries() const { return m_scan ? 900 : 1; }
+
     // ---- Other exchanges (they block the calling thread) ----
     // The receipt of the current sale before it is signed ("Visualizar").
     std::optional<DanfceModel> draft(QString* error);
@@ -134,6 +150,10 @@ private:
                      void (NfceService::*answered)(const NfeWebServiceResult&));
     void startQuery(std::function<NfeWebServiceResult(const NfeWebService&)> call, QObject* receiver,
                     Answered answered);
+    // The registered event with its retEvento under NfceEventPath.
+    void keepEvent(const QByteArray& signedEvent, const QByteArray& retEvento, const QString& id) const;
+    // `answered` with `failure`, later, on this thread.
+    void answerLater(const NfeWebServiceResult& failure, QObject* receiver, Answered answered);
     void statusAnswered(const NfeWebServiceResult& status);
     // Hands the signed note to the worker (NfceIssue::deliver).
     void deliverLater(NfceNote note, bool askFirst);

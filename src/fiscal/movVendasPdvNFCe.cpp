@@ -1,6 +1,8 @@
 #include "fiscal/movVendasPdvNFCe.h"
 
 #include "fiscal/NfceContingency.h"
+#include "fiscal/NfceNumberVoiding.h"
+#include "fiscal/NfceVoidingVerdict.h"
 #include "fiscal/NfceNoteMail.h"
 #include "fiscal/NfceStoredNote.h"
 #include "fiscal/NfceSaleValidation.h"
@@ -101,6 +103,9 @@ movVendasPdvNFCe::movVendasPdvNFCe(DataModules& modules, NfceService& service, Q
     m_mnuConsultar = options->addAction(QStringLiteral("Consultar Nota Fiscal"));
     m_mnuConsultar->setObjectName(QStringLiteral("mnuConsultar"));
     connect(m_mnuConsultar, &QAction::triggered, this, [this] { mnuConsultarClick(); });
+    m_mnuInutilizar = options->addAction(QStringLiteral("Inutilizar Nota Fiscal"));
+    m_mnuInutilizar->setObjectName(QStringLiteral("mnuInutilizar"));
+    connect(m_mnuInutilizar, &QAction::triggered, this, [this] { mnuInutilizarClick(); });
 
     const auto button = [this](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
@@ -382,6 +387,47 @@ void movVendasPdvNFCe::mnuConsultarClick()
         if (answer.accepted && !answer.nProt.isEmpty())
             fillMissingProtocol(accessKey, answer.nProt);
     });
+}
+
+void movVendasPdvNFCe::mnuInutilizarClick()
+{
+    NfceNumberVoiding voiding(m_modules, m_service.settings());
+    if (const QString refusal = voiding.saleRefusal(); !refusal.isEmpty()) {
+        Dialogs::instance().message(refusal, Dialogs::Kind::Warning);
+        return;
+    }
+    if (const QString warning = voiding.saleWarning();
+        !warning.isEmpty() && !Dialogs::instance().confirm(warning, Dialogs::Kind::Warning))
+        return;
+    const std::optional<QString> justification =
+        Dialogs::instance().input(QStringLiteral("Inutilizar Nota Fiscal "), QStringLiteral("Justificativa"));
+    if (!justification)
+        return;
+    const QVariant saleId = m_modules.store->tblVendas.value(QStringLiteral("ID_VENDA"));
+    reportStatus(NfceStatus::Voiding);
+    m_service.startSignedRequest(
+        voiding.saleRequest(*justification, m_service.emissionSeries()), NfeService::Inutilizacao, this,
+        [this, saleId](const NfeWebServiceResult& answer) {
+            reportStatus(NfceStatus::Idle);
+            const NfceVoidingVerdict verdict = NfceVoidingVerdict::of(answer);
+            if (answer.answered())
+                ExibirMotivos(answer.answerXml);
+            if (verdict.kind != NfceVoidingVerdict::Kind::Voided) {
+                qCWarning(lcNfceWindow).noquote() << "number of sale" << saleId.toString()
+                                                  << "not voided:" << verdict.reason << answer.detail;
+                Dialogs::instance().message(QStringLiteral("Número não inutilizado: ") + verdict.reason,
+                                            Dialogs::Kind::Error);
+                emit voidingFinished();
+                return;
+            }
+            Dataset& sale = m_modules.store->tblVendas;
+            if (!sale.locate(QStringLiteral("ID_VENDA"), saleId) || !NfceNumberVoiding(m_modules, m_service.settings()).markSaleVoided())
+                Dialogs::instance().message(
+                    QStringLiteral("O número foi inutilizado na SEFAZ, mas a venda não pôde ser gravada como "
+                                   "INUTILIZADA."),
+                    Dialogs::Kind::Error);
+            emit voidingFinished();
+        });
 }
 
 // A sale whose authorisation answer was lost (the program stopped, the

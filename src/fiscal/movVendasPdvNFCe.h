@@ -74,6 +74,13 @@ public:
     // when it answers. An authorised note whose sale still lacks its
     // protocol gets it.
     void mnuConsultarClick();
+    // "Opções" / "Inutilizar Nota Fiscal": voids the current sale's NFC-e
+    // number (NfceNumberVoiding, model 65, its CD_NFCE) with the typed
+    // justification; a sale whose note left the counter is refused, a
+    // waiting one confirmed first. Voided (NfceVoidingVerdict), the sale
+    // becomes "I" and the motives go to the output; otherwise the reason is
+    // shown and the sale stays. voidingFinished() follows the answer.
+    void mnuInutilizarClick();
 
     // The receipt painted as on the paper, in a modal window run through
     // `runModal`.
@@ -88,6 +95,7 @@ public:
     QAction* mnuScan() const { return m_mnuScan; }
     QAction* mnuConfiguracao() const { return m_mnuConfiguracao; }
     QAction* mnuConsultar() const { return m_mnuConsultar; }
+    QAction* mnuInutilizar() const { return m_mnuInutilizar; }
     PanelStatusBar* stbStatus() const { return m_status; }
     QStringList output() const;
 
@@ -100,6 +108,9 @@ public:
     NfceStatusCallback statusChanged;
     // The status message the window owns (made on first use).
     frmStatusNfce& statusWindow();
+
+signals:
+    void voidingFinished();
 
 private:
     void showSettings();
@@ -124,6 +135,7 @@ private:
     QAction* m_mnuScan = nullptr;
     QAction* m_mnuConfiguracao = nullptr;
     QAction* m_mnuConsultar = nullptr;
+    QAction* m_mnuInutilizar = nullptr;
     QPlainTextEdit* m_output = nullptr;
     PanelStatusBar* m_status = nullptr;
 };

@@ -25,6 +25,9 @@
 #include "fiscal/NfceContingency.h"
 #include "fiscal/NfceService.h"
 #include "fiscal/movVendasPdvNFCe.h"
+#include "fiscal/CertificateExpiryCheck.h"
+#include "fiscal/frmInutilizarNotas.h"
+#include "sales/frmGerenciaVendas.h"
 #include "online/dtmRemoto.h"
 #include "sales/SaleReceipt.h"
 #include "sales/movVendasPdv.h"
@@ -191,7 +194,8 @@ void frmPDV::buildMenus()
              &frmPDV::openWindow<movTransferencias>);
     movement->addSeparator();
     addEntry(movement, "mnuAberturaCaixa", QStringLiteral("Abertura de Caixa"), none, &frmPDV::openCashOpening);
-    addEntry(movement, "mnuGerenciaVendas", QStringLiteral("Gerência de Vendas"), QKeySequence(Qt::CTRL | Qt::Key_G), nullptr);
+    addEntry(movement, "mnuGerenciaVendas", QStringLiteral("Gerência de Vendas"), QKeySequence(Qt::CTRL | Qt::Key_G),
+             &frmPDV::openSalesManagement);
     addEntry(movement, "mnuIniciarVenda", QStringLiteral("Iniciar Venda"), QKeySequence(Qt::CTRL | Qt::Key_V),
              &frmPDV::startSale);
     addEntry(movement, "mnuReimprimirVenda", QStringLiteral("Reimprimir Venda"), QKeySequence(Qt::CTRL | Qt::Key_R),
@@ -218,7 +222,8 @@ void frmPDV::buildMenus()
     addEntry(exchange, "mnuRelatorioFiscal", QStringLiteral("Transmitir Relatório Fiscal"), none, nullptr);
 
     m_tools = menu("mnuFerramentas", QStringLiteral("Ferramentas"));
-    addEntry(m_tools, "mnuInutilizarNotas", QStringLiteral("Inutilizar Notas não emitidas"), none, nullptr);
+    addEntry(m_tools, "mnuInutilizarNotas", QStringLiteral("Inutilizar Notas não emitidas"), none,
+             &frmPDV::openNumberVoiding);
     addEntry(m_tools, "mnuVerificarNotas", QStringLiteral("Verificar Notas Fiscais"), none, nullptr);
     m_tools->menuAction()->setVisible(sistema().TechnicianMode);
 
@@ -236,7 +241,9 @@ void frmPDV::buildMenus()
     QAction* productsButton = addToolButton(bar, "btnProdutos", QStringLiteral("&Produtos"));
     productsButton->setEnabled(true);
     connect(productsButton, &QAction::triggered, this, &frmPDV::openProducts);
-    addToolButton(bar, "btnGerencia", QStringLiteral("&Gerência"));
+    QAction* managementButton = addToolButton(bar, "btnGerencia", QStringLiteral("&Gerência"));
+    managementButton->setEnabled(true);
+    connect(managementButton, &QAction::triggered, this, &frmPDV::openSalesManagement);
     QAction* saleButton = addToolButton(bar, "btnVenda", QStringLiteral("&Venda"));
     saleButton->setEnabled(true);
     connect(saleButton, &QAction::triggered, this, &frmPDV::startSale);
@@ -605,8 +612,21 @@ void frmPDV::openDataImport()
 
 void frmPDV::warnAboutCertificateExpiry()
 {
-    // The NFC-e component warns here ("Validade de Certificado") when the
-    // configured certificate expires, or expired, less than 30 days away.
+    CertificateExpiryCheck::atLogin(m_modules, m_nfce.settings().note, runModal, this,
+                                    [this](const QString& text) { setProgress(text); });
+}
+
+void frmPDV::openSalesManagement()
+{
+    frmGerenciaVendas window(m_modules, m_nfce, this);
+    window.runModal = runModal;
+    showModal(window);
+}
+
+void frmPDV::openNumberVoiding()
+{
+    frmInutilizarNotas window(m_modules, m_nfce, this);
+    showModal(window);
 }
 
 // ---------------------------------------------------------------------------

@@ -167,6 +167,8 @@ private:
     template <typename Window>
     void openWindow();
     void warnAboutCertificateExpiry(); // NFC-e certificate validity
+    void openSalesManagement();         // "Gerência de Vendas"
+    void openNumberVoiding();           // "Inutilizar Notas não emitidas"
 
     // Menu entries that work in this version.
     void openConfiguration();

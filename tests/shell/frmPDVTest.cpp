@@ -310,7 +310,7 @@ TEST_F(frmPDVTest, MenusAndToolbarAsTheCashierKnowsThem)
         {"mnuInventario", "Lançamento de Inventário", {}, true},
         {"mnuTransferencias", "Transferências", {}, true},
         {"mnuAberturaCaixa", "Abertura de Caixa", {}, true},
-        {"mnuGerenciaVendas", "Gerência de Vendas", QKeySequence(Qt::CTRL | Qt::Key_G), false},
+        {"mnuGerenciaVendas", "Gerência de Vendas", QKeySequence(Qt::CTRL | Qt::Key_G), true},
         {"mnuIniciarVenda", "Iniciar Venda", QKeySequence(Qt::CTRL | Qt::Key_V), true},
         {"mnuReimprimirVenda", "Reimprimir Venda", QKeySequence(Qt::CTRL | Qt::Key_R), true},
         {"mnuCrediario", "Recebimento de Crediário", {}, false},
@@ -323,14 +323,14 @@ TEST_F(frmPDVTest, MenusAndToolbarAsTheCashierKnowsThem)
         {"mnuEnviarDados", "Enviar Dados", {}, true},
         {"mnuReceberDados", "Receber Dados", {}, true},
         {"mnuRelatorioFiscal", "Transmitir Relatório Fiscal", {}, false},
-        {"mnuInutilizarNotas", "Inutilizar Notas não emitidas", {}, false},
+        {"mnuInutilizarNotas", "Inutilizar Notas não emitidas", {}, true},
         {"mnuVerificarNotas", "Verificar Notas Fiscais", {}, false},
         {"mnuSuporteRemoto", "Suporte Remoto", {}, true},
         {"mnuNotasVersoes", "Notas das Versões", {}, true},
         {"mnuSobre", "Sobre", {}, true},
         {"btnClientes", "&Clientes", {}, false},
         {"btnProdutos", "&Produtos", {}, true},
-        {"btnGerencia", "&Gerência", {}, false},
+        {"btnGerencia", "&Gerência", {}, true},
         {"btnVenda", "&Venda", {}, true},
     };
     for (const auto& e : entries) {
@@ -383,4 +383,18 @@ TEST_F(frmPDVTest, SairClosesTheWindow)
 }
 
 } // namespace
+} // namespace pdv::test
+
+namespace pdv::test {
+
+TEST_F(frmPDVTest, SalesManagementAndNumberVoidingOpenFromTheMenusAndTheToolbar)
+{
+    window->runLoginSequence();
+    opened.clear();
+    for (const char* name : {"mnuGerenciaVendas", "btnGerencia", "mnuInutilizarNotas"})
+        entry(name)->trigger();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("frmGerenciaVendas"), QStringLiteral("frmGerenciaVendas"),
+                                   QStringLiteral("frmInutilizarNotas")}));
+}
+
 } // namespace pdv::test

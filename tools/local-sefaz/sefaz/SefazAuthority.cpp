@@ -52,6 +52,8 @@ const SefazOutcome kSynchronousNotOffered{
                         "atendimento (indSinc=1)")};
 const SefazOutcome kAsynchronousSingleNfce{
     452, QStringLiteral("Rejeicao: Solicitada resposta assincrona para Lote com somente 1 (uma) NFC-e")};
+const SefazOutcome kDeadlinePassed{
+    501, QStringLiteral("Rejeicao: Prazo de cancelamento superior ao previsto na Legislacao")};
 const SefazOutcome kDuplicateEvent{573, QStringLiteral("Rejeicao: Duplicidade de Evento")};
 const SefazOutcome kSchemaFailure{215, QStringLiteral("Rejeicao: Falha no schema XML")};
 const SefazOutcome kLotSchemaFailure{225,
@@ -101,6 +103,12 @@ QString accessKeyOf(const Element& note)
 SefazAuthority::SefazAuthority(std::optional<Certificate> answerSigner)
     : m_signer(std::move(answerSigner))
 {
+}
+
+void SefazAuthority::setCancellationDeadline(std::chrono::seconds deadline)
+{
+    std::lock_guard lock(m_mutex);
+    m_cancellationDeadline = deadline;
 }
 
 void SefazAuthority::setQueriesInProcess(int count)
@@ -259,6 +267,7 @@ QByteArray SefazAuthority::judgeNote(NfeLayout layout, const QByteArray& noteXml
     if (outcome.cStat != kAuthorised.cStat)
         return protocolOfNote(layout, environment, candidate.key, candidate.digest, {}, outcome);
     candidate.protocol = nextProtocol();
+    candidate.authorisedAt = std::chrono::steady_clock::now();
     candidate.protocolXml =
         protocolOfNote(layout, environment, candidate.key, candidate.digest, candidate.protocol,
                        outcome);
@@ -407,6 +416,8 @@ QByteArray SefazAuthority::receiveEvents(NfeLayout, const QByteArray& message,
             outcome = kDuplicateEvent;
         else if (info.text(QStringLiteral("detEvento/nProt")) != note->protocol)
             outcome = kWrongProtocol;
+        else if (std::chrono::steady_clock::now() - note->authorisedAt >= m_cancellationDeadline)
+            outcome = kDeadlinePassed;
 
         QString protocol;
         if (outcome.cStat == kEventRegistered.cStat) {

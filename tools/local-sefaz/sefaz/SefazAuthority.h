@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 
@@ -48,6 +49,10 @@ public:
     };
     void setSynchronousService(Synchronous mode);
 
+    // How long after its authorisation a note may be cancelled; a later
+    // cancellation gets 501. The NFC-e's usual 24 hours unless changed.
+    void setCancellationDeadline(std::chrono::seconds deadline);
+
     QByteArray status(NfeLayout layout, const QByteArray& message,
                       const std::optional<SefazOutcome>& forced);
     QByteArray receiveLot(NfeLayout layout, const QByteArray& message,
@@ -87,6 +92,7 @@ private:
         QString digest;
         QByteArray protocolXml;
         bool cancelled = false;
+        std::chrono::steady_clock::time_point authorisedAt;
     };
     struct Lot {
         QList<QByteArray> protocols;
@@ -116,6 +122,7 @@ private:
     QString m_stateCode = QStringLiteral("33");
     int m_queriesInProcess = 0;
     Synchronous m_synchronous = Synchronous::Offered;
+    std::chrono::seconds m_cancellationDeadline{24 * 60 * 60};
     qint64 m_counter = 0;
     QHash<QString, Note> m_notes;
     QHash<QString, Lot> m_lots;
