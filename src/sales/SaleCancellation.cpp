@@ -1,4 +1,5 @@
 #include "sales/SaleCancellation.h"
+#include "sales/SaleAwaitingNote.h"
 
 #include "data/DataModules.h"
 #include "data/DatasetFields.h"
@@ -42,6 +43,10 @@ QString SaleCancellation::refusal() const
         return QStringLiteral("A venda %1 já está CANCELADA.").arg(text(sale, "CD_VENDA"));
     if (state == QLatin1String("I"))
         return QStringLiteral("A venda %1 teve o número da NFC-e INUTILIZADO e não pode ser cancelada.")
+            .arg(text(sale, "CD_VENDA"));
+    if (SaleAwaitingNote::Applies(sale))
+        return QStringLiteral("A NFC-e da venda %1 foi enviada e aguarda resposta da SEFAZ: ela pode ter sido "
+                              "autorizada. Finalize a venda novamente para consultar a nota antes de cancelá-la.")
             .arg(text(sale, "CD_VENDA"));
     return {};
 }

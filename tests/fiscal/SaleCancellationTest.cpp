@@ -99,19 +99,24 @@ TEST_F(SalesManagementTest, ACounterSaleIsCancelledWithoutAJustificationOrAnyCal
 }
 
 // Cancelling twice would erase the cancellation protocol; a voided number
-// is no note to cancel.
-TEST_F(SalesManagementTest, ACancelledOrVoidedSaleIsRefusedAndKeepsWhatItHas)
+// is no note to cancel; a note sent without an answer may be authorised as
+// it stands, so its sale keeps everything until the note is settled.
+TEST_F(SalesManagementTest, ACancelledVoidedOrAwaitingSaleIsRefusedAndKeepsWhatItHas)
 {
     const struct {
         const char* state;
         const char* protocol;
+        const char* key;
         const char* refusal;
-    } cases[] = {{"X", "333000000000123", "já está CANCELADA"}, {"I", "", "INUTILIZADO"}};
+    } cases[] = {{"X", "333000000000123", "", "já está CANCELADA"},
+                 {"I", "", "", "INUTILIZADO"},
+                 {"A", "", "33261200000000000191650010000000421000000421", "aguarda resposta da SEFAZ"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
         const QVariant id = ringUpDaySale(QStringLiteral("C"), 10.0);
-        ASSERT_TRUE(sql(QStringLiteral("UPDATE STR_VENDAS SET TP_SITUACAO = ?, CD_NFE_CANCELAMENTO = ? WHERE ID_VENDA = ?"),
-                        {QString::fromLatin1(c.state), QString::fromLatin1(c.protocol), id}));
+        ASSERT_TRUE(sql(QStringLiteral("UPDATE STR_VENDAS SET TP_SITUACAO = ?, CD_NFE_CANCELAMENTO = ?, "
+                                       "CD_NFE_CHAVE = ? WHERE ID_VENDA = ?"),
+                        {QString::fromLatin1(c.state), QString::fromLatin1(c.protocol), QString::fromLatin1(c.key), id}));
         auto management = openManagement(id);
         dialogs.clear();
 
