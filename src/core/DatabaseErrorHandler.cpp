@@ -16,18 +16,17 @@ const QString DatabaseErrorHandler::ConnectionLostQuestion =
 
 bool DatabaseErrorHandler::IsConnectionLost(const DbError& error)
 {
-    if (error.has(gds::ConnectionLost))
-        return true;
-    // At connect time "no answer from the server" is the table's own
-    // message: there was no connection to lose.
-    if (error.statement.isEmpty())
-        return false;
-    for (long code : {gds::ConnectionLostToServer, gds::NetworkError, gds::NetworkReadError, gds::NetworkWriteError,
+    // An attachment that was there and broke: whatever the call (a
+    // statement, the start of a transaction) that found it.
+    for (long code : {gds::ConnectionLost, gds::ConnectionLostToServer, gds::NetworkReadError, gds::NetworkWriteError,
                       gds::AttachmentShutdown, gds::ServerShutdown}) {
         if (error.has(code))
             return true;
     }
-    return false;
+    // "No answer from the server" alone: lost when a statement met it; at
+    // connect time it is the table's own message, as there was no
+    // connection to lose.
+    return error.has(gds::NetworkError) && !error.statement.isEmpty();
 }
 
 DatabaseErrorHandler::DatabaseErrorHandler(Environment environment)

@@ -3,6 +3,7 @@
 #include "core/ProgramExit.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcSignalClose, "pdv.shell.signals")

@@ -60,6 +60,7 @@ TEST_F(ConnectionLostTest, EveryLostConnectionAsksToReconnect)
         {"connection lost to the server process", {335544648}, select},
         {"server shutting down", {335544971}, select},
         {"lost code after a general one", {335544344, 335544726}, select},
+        {"a transaction started on a broken attachment", {335544721, 335544726}, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,7 +79,8 @@ TEST_F(ConnectionLostTest, EveryLostConnectionAsksToReconnect)
 TEST_F(ConnectionLostTest, NoServerAtConnectIsNotALostConnection)
 {
     DatabaseErrorHandler h = handler();
-    EXPECT_EQ(h.handleDatabaseError(engineError({335544721}, QString())), ErrorOutcome::EndProgram);
+    // What the engine says when nobody answers at connect time.
+    EXPECT_EQ(h.handleDatabaseError(engineError({335544721, 335544722}, QString())), ErrorOutcome::EndProgram);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Não foi possível conectar ao banco:127.0.0.1:/dados/loja.fdb"
                                                           "\r\rPor favor, contacte o administrador da rede.")});
     EXPECT_EQ(attempts, 0);

@@ -26,6 +26,7 @@
 #include "sales/SaleTotals.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QTextStream>
 
@@ -51,7 +52,7 @@ struct Counter {
             return false;
         pdv::Dataset& receivables = store.tblVendasRecebimentos;
         return receivables.append() && receivables.field(S("ID_FORMA_DEBITO")).setInteger(form)
-               && receivables.field(S("DT_VENCIMENTO")).setValue(sale.field(S("DT_VENDA")).asDate().addDays(30))
+               && receivables.field(S("DT_VENCIMENTO")).setValue(QDateTime(sale.field(S("DT_VENDA")).asDate().addDays(30), QTime()))
                && receivables.field(S("VL_DOCUMENTO")).setValue(sale.value(S("VL_TOTAL"))) && receivables.post();
     }
 };
