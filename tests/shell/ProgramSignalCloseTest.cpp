@@ -68,10 +68,10 @@ TEST(TerminationSignalsTest, TheFirstSignalReachesTheLoopAndASecondEndsAtOnce)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        TerminationSignals signals;
+        TerminationSignals termination;
         int received = 0;
-        QObject::connect(&signals, &TerminationSignals::requested, [&received](int s) { received = s; });
-        if (!signals.install())
+        QObject::connect(&termination, &TerminationSignals::requested, [&received](int s) { received = s; });
+        if (!termination.install())
             _exit(2);
         ::raise(SIGTERM);
         for (int round = 0; round < 100 && received == 0; ++round)
