@@ -144,12 +144,12 @@ struct Connection::Impl {
         }
     }
 
-    static QByteArray tpb(ThrowStatusWrapper& st, bool readOnly = false)
+    static QByteArray tpb(ThrowStatusWrapper& st)
     {
         // Read committed with record versions, waiting on locks: the
         // behaviour the suite's programs share on one database.
         IXpbBuilder* b = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
-        b->insertTag(&st, readOnly ? isc_tpb_read : isc_tpb_write);
+        b->insertTag(&st, isc_tpb_write);
         b->insertTag(&st, isc_tpb_read_committed);
         b->insertTag(&st, isc_tpb_rec_version);
         b->insertTag(&st, isc_tpb_wait);
@@ -158,15 +158,13 @@ struct Connection::Impl {
         return out;
     }
 
-    ITransaction* start(ThrowStatusWrapper& st, bool readOnly = false)
+    ITransaction* start(ThrowStatusWrapper& st)
     {
         static thread_local QByteArray buffer;
-        static thread_local QByteArray readOnlyBuffer;
-        QByteArray& chosen = readOnly ? readOnlyBuffer : buffer;
-        if (chosen.isEmpty())
-            chosen = tpb(st, readOnly);
-        return attachment->startTransaction(&st, static_cast<unsigned>(chosen.size()),
-                                            reinterpret_cast<const unsigned char*>(chosen.constData()));
+        if (buffer.isEmpty())
+            buffer = tpb(st);
+        return attachment->startTransaction(&st, static_cast<unsigned>(buffer.size()),
+                                            reinterpret_cast<const unsigned char*>(buffer.constData()));
     }
 
     IStatement* prepare(ThrowStatusWrapper& st, ITransaction* tra, const QString& sql, int dialect)
@@ -830,16 +828,6 @@ private:
 
 } // namespace
 
-// A select that locks nothing runs in a read-only transaction of its own:
-// the engine commits those without writing its transaction pages, where a
-// read-write one costs a synchronous page write at commit like any update.
-static bool isPlainSelect(const QString& sql)
-{
-    const QString text = sql.trimmed();
-    return text.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
-           && !text.contains(QLatin1String("WITH LOCK"), Qt::CaseInsensitive);
-}
-
 static bool runStatement(Connection& c, Connection::Impl& impl, ITransaction* explicitTra, const QString& sql,
                          const QVariantList& params, RowSink* sink, int* affected, DbError& error)
 {
@@ -848,7 +836,7 @@ static bool runStatement(Connection& c, Connection::Impl& impl, ITransaction* ex
     try {
         ITransaction* tra = explicitTra;
         if (!tra)
-            tra = own = impl.start(st, isPlainSelect(sql));
+            tra = own = impl.start(st);
         Run{impl, c.options().dialect}(st, tra, sql, params, sink, affected);
         if (own)
             own->commit(&st);
