@@ -14,6 +14,21 @@ namespace pdv {
 const QString DatabaseErrorHandler::ConnectionLostQuestion =
     QStringLiteral("A conexão com o banco de dados foi perdida. Deseja reconectar?");
 
+bool DatabaseErrorHandler::IsConnectionLost(const DbError& error)
+{
+    // An attachment that was there and broke: whatever the call (a
+    // statement, the start of a transaction) that found it.
+    for (long code : {gds::ConnectionLost, gds::ConnectionLostToServer, gds::NetworkReadError, gds::NetworkWriteError,
+                      gds::AttachmentShutdown, gds::ServerShutdown}) {
+        if (error.has(code))
+            return true;
+    }
+    // "No answer from the server" alone: lost when a statement met it; at
+    // connect time it is the table's own message, as there was no
+    // connection to lose.
+    return error.has(gds::NetworkError) && !error.statement.isEmpty();
+}
+
 DatabaseErrorHandler::DatabaseErrorHandler(Environment environment)
     : m_env(std::move(environment))
 {
@@ -63,18 +78,28 @@ ErrorOutcome DatabaseErrorHandler::handleDatabaseError(const DbError& error)
     qCWarning(lcErrors).noquote() << "engine error" << error.code << error.text().replace(QLatin1Char('\n'), QLatin1String(" | "))
                                   << "statement:" << error.statement.left(300);
 
-    if (error.code == gds::ConnectionLost) {
-        if (!Dialogs::instance().confirm(ConnectionLostQuestion, Dialogs::Kind::Warning)) {
+    // The errors of a reconnection attempt: the question below asks again.
+    if (m_reconnecting)
+        return ErrorOutcome::Continue;
+
+    if (IsConnectionLost(error)) {
+        // Asked until the connection is back or the cashier refuses: a
+        // server still starting is not a reason to end the program. The
+        // operation that met the error is abandoned; what the windows hold
+        // in memory (the sale on screen) stays, to be posted again.
+        m_reconnecting = true;
+        bool reconnected = false;
+        while (!reconnected && Dialogs::instance().confirm(ConnectionLostQuestion, Dialogs::Kind::Warning)) {
+            reconnected = !m_env.reconnect || m_env.reconnect();
+            if (!reconnected)
+                qCWarning(lcErrors) << "reconnection failed; asking again";
+        }
+        m_reconnecting = false;
+        if (!reconnected) {
             ProgramExit::instance().endProgram(1);
             return ErrorOutcome::EndProgram;
         }
-        // A reconnect that fails lands here again; do not ask in a loop
-        // from inside the first question.
-        if (m_env.reconnect && !m_reconnecting) {
-            m_reconnecting = true;
-            m_env.reconnect();
-            m_reconnecting = false;
-        }
+        qCInfo(lcErrors) << "reconnected to the database";
         return ErrorOutcome::Continue;
     }
 

@@ -12,7 +12,8 @@ namespace pdv {
 // The program's answer to every engine error: write the log entry, show the
 // Portuguese message of the error's gds code, and either go on (the
 // operation that met the error is abandoned) or end the program. A lost
-// connection asks whether to reconnect.
+// connection asks whether to reconnect, again after a failed attempt, and
+// only a refusal ends the program.
 class DatabaseErrorHandler final : public DbErrorHandler {
 public:
     struct Rule {
@@ -38,6 +39,10 @@ public:
     static Rule ruleFor(long code, const QString& databaseName);
 
     static const QString ConnectionLostQuestion;
+    // A connection that broke under the running program (lost, cut by the
+    // network, shut down by the server): answered with the reconnection
+    // question. A failure to connect in the first place is not one.
+    static bool IsConnectionLost(const DbError& error);
 
 private:
     Environment m_env;

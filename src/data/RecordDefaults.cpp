@@ -40,6 +40,14 @@ void InstallRecordDefaults(Dataset& dataset, dtmSistema& sistema, RecordDefaults
     };
 
     dataset.beforePost = [&sistema, d, lastDocumentNumber](Dataset& ds) {
+        // A key the counter could not give at insert (the connection broke
+        // and came back): taken now, and a row is never written without one.
+        if (!d.keyField.isEmpty() && ds.state() == Dataset::State::Insert && ds.field(d.keyField).asInteger() == 0) {
+            const int key = sistema.NextKey(d.keyCounter);
+            if (key == 0)
+                return false;
+            ds.field(d.keyField).setInteger(key);
+        }
         if (!d.codeField.isEmpty() && ds.state() == Dataset::State::Insert) {
             const QString number = sistema.NextDocumentNumber(d.numbering);
             if (lastDocumentNumber)

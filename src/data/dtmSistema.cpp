@@ -4,6 +4,7 @@
 
 #include "core/ProgramExit.h"
 
+#include "platform/settings/FileCheck.h"
 #include "platform/settings/InstallationSettingsFile.h"
 #include "platform/settings/Paths.h"
 #include "platform/settings/ProgramInfo.h"
@@ -13,6 +14,7 @@
 #include "platform/text/WorkstationName.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QDir>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcSistema, "pdv.sistema")
@@ -129,6 +131,34 @@ void dtmSistema::setInstallation(const InstallationSettings& settings)
     m_connection.setOptions(o);
 }
 
+QString dtmSistema::DatabaseFileMessage(const QString& databaseName)
+{
+    ConnectionOptions options;
+    options.databaseName = databaseName;
+    // A server's file is the server's to check; its engine error says it.
+    if (options.isRemote())
+        return {};
+    const QString path = QDir::toNativeSeparators(databaseName);
+    switch (CheckReadableFile(databaseName)) {
+    case FileProblem::Missing:
+        return QStringLiteral("O banco de dados %1 não foi encontrado.\r\r"
+                              "Por favor verifique o banco de dados indicado no arquivo SISTEMA.INI.")
+            .arg(path);
+    case FileProblem::Folder:
+        return QStringLiteral("O banco de dados %1 é uma pasta, não um arquivo de banco de dados.\r\r"
+                              "Por favor verifique o banco de dados indicado no arquivo SISTEMA.INI.")
+            .arg(path);
+    case FileProblem::Unreadable:
+        return QStringLiteral("Não foi possível ler o banco de dados %1.\r\r"
+                              "Por favor verifique as permissões do arquivo.")
+            .arg(path);
+    case FileProblem::None:
+    case FileProblem::NotIniFile:
+        break;
+    }
+    return {};
+}
+
 ErrorLogContext dtmSistema::logContext() const
 {
     return {ModuleName, CurrentFormName, ProgramVersion, WorkstationName(), CurrentUserName};
@@ -156,6 +186,11 @@ bool dtmSistema::Initialize(const QStringList& arguments)
     }
     TechnicianMode = startup.settings->technicianMode;
     RememberedPassword = startup.settings->rememberedPassword;
+    if (const QString problem = DatabaseFileMessage(startup.settings->databaseName); !problem.isEmpty()) {
+        Dialogs::instance().message(problem, Dialogs::Kind::Error);
+        ProgramExit::instance().endProgram(1);
+        return false;
+    }
     if (!Start(startup.settings->databaseName, startup.settings->adjustClock))
         return false;
     ReceiptPrinter = startup.settings->receiptPrinter;

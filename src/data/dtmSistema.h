@@ -99,6 +99,10 @@ public:
 
     static const QString VersionMismatchMessage; // with %1 database and %2 program version
     static const QString InstallationUnreadableMessage;
+    // Why the database file named in the settings cannot be opened (missing,
+    // a folder, unreadable), naming it; empty when it can, or when it lives
+    // on a server.
+    static QString DatabaseFileMessage(const QString& databaseName);
 
 private:
     bool checkVersion();

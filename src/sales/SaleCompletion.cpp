@@ -42,6 +42,10 @@ const QString SaleCompletion::NfceUnavailableMessage =
 
 namespace {
 
+// Counters selling to one customer at the same moment meet on its row; a
+// few dozen rounds only happen under a flood of them.
+constexpr int kMaxConcurrentAttempts = 200;
+
 // Letters as spreadsheet columns, so that the 27th receivable gets "AA"
 // rather than a character past "Z".
 QString letters(int m)
@@ -166,7 +170,7 @@ SaleCompletion::Result SaleCompletion::Finalize()
             return Result::Refused;
         customers.field(S("ID_VENDEDOR")).setValue(sale.value(S("ID_VENDEDOR")));
         customers.field(S("ID_CENTROCUSTO")).setValue(sale.value(S("ID_CENTROCUSTO")));
-        if (!customers.post() || !stepDone(6))
+        if (!postCustomer(customers) || !stepDone(6))
             return Result::Refused;
     }
 
@@ -187,7 +191,7 @@ SaleCompletion::Result SaleCompletion::Finalize()
         if (!customers.edit())
             return Result::Refused;
         customers.field(S("DT_COMPRA")).setValue(sale.value(S("DT_VENDA")));
-        if (!customers.post() || !stepDone(10))
+        if (!postCustomer(customers) || !stepDone(10))
             return Result::Refused;
     }
 
@@ -246,56 +250,109 @@ bool SaleCompletion::checkReceivableTotal()
 }
 
 // The sale's VL_VENDA is written in the same transaction as the customer's
-// reduced credit, and only this finish writes it: a stored VL_VENDA says the
-// credit of this sale has been taken, so a finish repeated after a failed
-// NFC-e issue or after the program died does not take it again.
+// credit, and only this finish writes it: a stored VL_VENDA is what this
+// sale has taken from its store-credit customer. A finish repeated after a
+// failed NFC-e issue or after the program died takes only the difference to
+// the final value (nothing when the total is the same), so the credit
+// carries each finished sale's final value once.
+//
+// The credit moves by a relative update inside the transaction, never from
+// the value the customer list read at login: two counters selling on credit
+// to the same customer both count. A concurrent update of the customer or
+// the sale (another counter's transaction on the same row) rolls back and
+// runs again.
 bool SaleCompletion::takeCustomerCredit(bool storeCredit)
 {
     Dataset& sale = m_modules.store->tblVendas;
-    Dataset& customers = m_modules.controller->tblClientes;
     Connection& connection = m_modules.sistema->connection();
+    const QVariant formerValue = sale.value(S("VL_VENDA"));
+    for (int attempt = 1; attempt <= kMaxConcurrentAttempts; ++attempt) {
+        const CreditAttempt outcome = takeCustomerCreditOnce(storeCredit);
+        if (outcome == CreditAttempt::Done)
+            return true;
+        connection.rollback();
+        // The row in memory went ahead of the database: bring it back, so
+        // that the screen shows (and a later post writes) what is stored.
+        sale.cancel();
+        if (sale.value(S("VL_VENDA")) != formerValue) {
+            Connection::QuietScope quiet(connection);
+            if (sale.edit()) {
+                sale.field(S("VL_VENDA")).setValue(formerValue);
+                if (!sale.post())
+                    sale.cancel();
+            }
+        }
+        if (outcome != CreditAttempt::ConcurrentUpdate) {
+            qCWarning(lcCompletion) << "credit step rolled back for sale" << sale.value(S("ID_VENDA"));
+            return false;
+        }
+        qCInfo(lcCompletion) << "credit step met another counter's update; running it again";
+    }
+    qCWarning(lcCompletion) << "credit step gave up after" << kMaxConcurrentAttempts << "concurrent updates";
+    connection.report(connection.lastError());
+    return false;
+}
 
-    const auto stored =
-        connection.selectValue(S("SELECT VL_VENDA FROM STR_VENDAS WHERE ID_VENDA = ?"), {sale.value(S("ID_VENDA"))});
-    if (!stored)
-        return false;
-    const bool alreadyTaken = !stored->isNull();
+SaleCompletion::CreditAttempt SaleCompletion::takeCustomerCreditOnce(bool storeCredit)
+{
+    Dataset& sale = m_modules.store->tblVendas;
+    Connection& connection = m_modules.sistema->connection();
+    const QVariant saleId = sale.value(S("ID_VENDA"));
     const Currency total = money(sale, "VL_TOTAL");
     const Currency finalValue = total > Currency() ? total : Currency();
-    const QVariant formerCredit = storeCredit ? customers.value(S("VL_DISPONIVEL")) : QVariant();
-    const QVariant formerValue = sale.value(S("VL_VENDA"));
 
     if (!connection.beginTransaction())
-        return false;
-    bool ok = true;
-    if (storeCredit && !alreadyTaken) {
-        ok = customers.edit() && customers.field(S("VL_DISPONIVEL")).setCurrency(money(customers, "VL_DISPONIVEL") - total) &&
-             customers.post();
+        return CreditAttempt::Failed;
+    bool ok = false;
+    {
+        Connection::QuietScope quiet(connection);
+        // The sale row first: two finishes of one sale meet here, in turn.
+        const auto stored =
+            connection.selectValue(S("SELECT VL_VENDA FROM STR_VENDAS WHERE ID_VENDA = ? WITH LOCK"), {saleId});
+        ok = stored.has_value();
+        if (ok && storeCredit) {
+            const Currency taken = stored->isNull() ? Currency() : Currency::fromDouble(stored->toDouble());
+            const Currency debit = finalValue - taken;
+            // Four decimals, as every amount: a long run of debits does not
+            // drift in the floating-point column.
+            if (debit != Currency())
+                ok = connection.execute(S("UPDATE CTR_CLIENTES SET VL_DISPONIVEL = ROUND(COALESCE(VL_DISPONIVEL, 0) - ?, 4) "
+                                          "WHERE ID_CLIENTE = ?"),
+                                        {debit.toDouble(), sale.value(S("ID_CLIENTE"))});
+        }
+        ok = ok && sale.edit() && sale.field(S("VL_VENDA")).setCurrency(finalValue) && sale.post();
     }
-    ok = ok && sale.edit() && sale.field(S("VL_VENDA")).setCurrency(finalValue) && sale.post();
+    if (!ok) {
+        const DbError error = connection.lastError();
+        if (error.isConcurrentUpdate())
+            return CreditAttempt::ConcurrentUpdate;
+        connection.report(error);
+        return CreditAttempt::Failed;
+    }
     // A program that dies here leaves the transaction to the engine, which
     // rolls it back: neither the credit nor the mark is stored.
-    const bool alive = !ok || stepDone(4);
-    ok = ok && alive && connection.commit();
-    if (ok)
-        return true;
+    if (!stepDone(4))
+        return CreditAttempt::Stopped;
+    if (!connection.commit())
+        return CreditAttempt::Failed;
+    return CreditAttempt::Done;
+}
 
-    connection.rollback();
-    // The rows in memory went ahead of the database: bring them back, so
-    // that the screen shows (and a later post writes) what is stored.
-    qCWarning(lcCompletion) << "credit step rolled back for sale" << sale.value(S("ID_VENDA"));
-    if (storeCredit && !alreadyTaken) {
-        customers.cancel();
-        if (customers.edit()) {
-            customers.field(S("VL_DISPONIVEL")).setValue(formerCredit);
-            customers.post();
+// A customer row is shared by every counter that sells to the customer; a
+// post that met another counter's update of it is posted again.
+bool SaleCompletion::postCustomer(Dataset& customers)
+{
+    Connection& connection = m_modules.sistema->connection();
+    for (int attempt = 1; attempt <= kMaxConcurrentAttempts; ++attempt) {
+        {
+            Connection::QuietScope quiet(connection);
+            if (customers.post())
+                return true;
         }
+        if (connection.inTransaction() || !connection.lastError().isConcurrentUpdate())
+            break;
     }
-    sale.cancel();
-    if (sale.edit()) {
-        sale.field(S("VL_VENDA")).setValue(formerValue);
-        sale.post();
-    }
+    connection.report(connection.lastError());
     return false;
 }
 

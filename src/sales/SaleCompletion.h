@@ -30,11 +30,11 @@ class Dataset;
 //   7.-8. payment forms that need a registered customer; receivables present
 //      and adding up to the total (only for a positive total).
 //   then, in one database transaction, the customer's available credit is
-//      reduced by the total and the sale's VL_VENDA (its final value) is
-//      written. A stored VL_VENDA marks that this sale's credit was taken:
-//      a sale finished again (after a failed NFC-e issue, or after the
-//      program died half-way) never reduces the credit twice, and a refused
-//      finish never reduces it.
+//      reduced by the sale's final value (VL_VENDA: the total when above 0)
+//      by a relative update, and VL_VENDA is written. A stored VL_VENDA is
+//      what the sale has taken: a sale finished again (after a failed NFC-e
+//      issue, or after the program died half-way) takes only the difference
+//      to its final value, and a refused finish never takes anything.
 //   9. receivables: debit codes (CD_VENDA, or CD_VENDA-A, -B, ... when there
 //      are several; a typed code stays), paid-at-the-counter settlement,
 //      store-credit charges from the finance configuration.
@@ -123,7 +123,10 @@ private:
     bool stepDone(int step);
     bool checkReceivableForms();
     bool checkReceivableTotal();
+    enum class CreditAttempt { Done, ConcurrentUpdate, Stopped, Failed };
     bool takeCustomerCredit(bool storeCredit);
+    CreditAttempt takeCustomerCreditOnce(bool storeCredit);
+    bool postCustomer(Dataset& customers);
     bool completeReceivables();
     bool completeItems();
     bool locateCustomer();

@@ -2,6 +2,7 @@
 
 #include "data/DatasetFields.h"
 #include "data/dtmController.h"
+#include "data/dtmSistema.h"
 #include "data/dtmStore.h"
 
 #include "platform/text/FormatFloat.h"
@@ -82,7 +83,13 @@ SaleCustomer::CreditLine SaleCustomer::creditLine() const
     if (!line.visible)
         return line;
     if (customerValue(id, QStringLiteral("VL_LIMITE")).toDouble() > 0) {
-        const double available = customerValue(id, QStringLiteral("VL_DISPONIVEL")).toDouble();
+        // As stored now: other counters' sales on credit have moved it
+        // since the customer list was read.
+        const auto stored = m_modules.sistema ? m_modules.sistema->connection().selectValue(
+                                QStringLiteral("SELECT VL_DISPONIVEL FROM CTR_CLIENTES WHERE ID_CLIENTE = ?"), {id})
+                                              : std::nullopt;
+        const double available =
+            (stored && stored->isValid() ? *stored : customerValue(id, QStringLiteral("VL_DISPONIVEL"))).toDouble();
         line.text = QStringLiteral("Limite Disponível: ") + FormatFloat(QStringLiteral("#,##0.00"), available);
         line.negative = available < 0;
     }

@@ -133,6 +133,36 @@ SaleItemEntry::Result SaleItemEntry::Enter(const QString& codeText, const QStrin
         items.field(kKind).setString(kind);
     }
 
+    // The writes of one scan (the item, the sale's totals) and the reading
+    // back of the items go in one transaction: one commit instead of one
+    // per statement, and a scan is stored whole or not at all. The item's
+    // key was taken above, on its own, as keys always are.
+    Connection& db = items.connection();
+    const bool ownTransaction = !db.inTransaction() && db.beginTransaction();
+    Result result = postItem(product, quantity);
+    if (ownTransaction) {
+        if (result.outcome == Outcome::Added && db.commit())
+            return result;
+        db.rollback();
+        if (result.outcome == Outcome::Added)
+            result.outcome = Outcome::Failed;
+        // The rows in memory may have gone ahead of the database: the sale
+        // goes back to its stored totals and the items are read again,
+        // keeping an item still waiting to be posted.
+        if (isEditing(store.tblVendas))
+            store.tblVendas.cancel();
+        if (!isEditing(items))
+            items.refresh();
+    }
+    return result;
+}
+
+SaleItemEntry::Result SaleItemEntry::postItem(const Dataset& product, double quantity)
+{
+    dtmStore& store = *m_modules.store;
+    Dataset& sale = store.tblVendas;
+    Dataset& items = store.tblVendasProdutos;
+
     items.field(QStringLiteral("VL_UNITARIO")).setCurrency(UnitPrice(product, sale.field(QStringLiteral("TP_TABELA")).asString()));
     items.field(QStringLiteral("TX_UNIDADE")).setString(product.field(QStringLiteral("TX_UNIDADE_ESTOQUE")).asString());
     items.field(kQuantity).setFloat(items.field(kQuantity).asFloat() + quantity);
@@ -147,9 +177,10 @@ SaleItemEntry::Result SaleItemEntry::Enter(const QString& codeText, const QStrin
     }
 
     result.messages << m_totals.RecalculateItem();
-    if (isEditing(items))
+    if (isEditing(items) || isEditing(sale))
         return {Outcome::Failed, false, result.messages};
-    items.refresh();
+    if (!items.refresh())
+        return {Outcome::Failed, false, result.messages};
     return result;
 }
 

@@ -95,6 +95,9 @@ public:
 
 private:
     bool locateProduct(const QString& code);
+    // Sets the current item from `product`, posts it and the sale's totals,
+    // and reads the items back.
+    Result postItem(const Dataset& product, double quantity);
     bool freeOrderItem(int saleId);
 
     DataModules& m_modules;

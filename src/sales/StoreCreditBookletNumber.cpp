@@ -1,7 +1,6 @@
 #include "StoreCreditBookletNumber.h"
 
 #include "platform/db/Connection.h"
-#include "platform/db/GdsCodes.h"
 #include "platform/text/Clock.h"
 #include "platform/text/FormatFloat.h"
 
@@ -16,11 +15,6 @@ namespace {
 // A lost race costs one more read and update; only a flood of counters on
 // one account would need more than a handful.
 constexpr int kMaxAttempts = 200;
-
-bool isConcurrentUpdate(const DbError& e)
-{
-    return e.has(gds::Deadlock) || e.has(gds::LockConflict) || e.has(gds::UpdateConflict);
-}
 
 } // namespace
 
@@ -73,7 +67,7 @@ QString StoreCreditBookletNumber::Take(int cashAccountId, int userId)
         }
         if (written && changed == 1)
             return number;
-        if (!written && (m_connection.inTransaction() || !isConcurrentUpdate(m_connection.lastError()))) {
+        if (!written && (m_connection.inTransaction() || !m_connection.lastError().isConcurrentUpdate())) {
             m_connection.report(m_connection.lastError());
             return {};
         }

@@ -1,6 +1,7 @@
 #include "shell/ProgramStartup.h"
 
 #include "shell/PdvApplication.h"
+#include "shell/ProgramSignalClose.h"
 #include "core/ProgramExit.h"
 #include "shell/SingleInstance.h"
 #include "shell/frmPDV.h"
@@ -57,6 +58,7 @@ ProgramStartup::~ProgramStartup()
     m_customer.reset();
     m_modules = DataModules{};
     m_sistema.reset();
+    m_signalClose.reset();
 }
 
 bool ProgramStartup::confirmSecondCopy() const
@@ -89,6 +91,10 @@ ProgramStartup::Outcome ProgramStartup::run()
     }
     if (!m_sistema->Initialize(m_arguments))
         return Outcome::End;
+    // The database is attached: the engine has taken the termination
+    // signals; they close the program as "Sair" from now on.
+    m_signalClose = std::make_unique<ProgramSignalClose>();
+    m_signalClose->install();
 
     createPostalCodeModule();
 

@@ -17,6 +17,7 @@ class dtmHuman;
 class dtmRemoto;
 class frmPDV;
 class NfceService;
+class ProgramSignalClose;
 
 // The start of the point-of-sale program, in this order:
 //   1. unless the first argument is "CONSULTA" (any case), a copy already
@@ -92,6 +93,7 @@ private:
     std::unique_ptr<dtmHuman> m_human;
     std::unique_ptr<NfceService> m_nfce;
     std::unique_ptr<frmPDV> m_mainWindow;
+    std::unique_ptr<ProgramSignalClose> m_signalClose;
 };
 
 } // namespace pdv

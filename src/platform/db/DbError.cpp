@@ -1,4 +1,5 @@
 #include "DbError.h"
+#include "GdsCodes.h"
 
 #include <algorithm>
 
@@ -7,6 +8,11 @@ namespace pdv {
 bool DbError::has(long gdsCode) const
 {
     return std::find(codes.begin(), codes.end(), gdsCode) != codes.end();
+}
+
+bool DbError::isConcurrentUpdate() const
+{
+    return has(gds::Deadlock) || has(gds::LockConflict) || has(gds::UpdateConflict);
 }
 
 } // namespace pdv

@@ -18,6 +18,9 @@ struct DbError {
 
     bool isEmpty() const { return code == 0 && messages.isEmpty(); }
     bool has(long gdsCode) const;
+    // Another workstation's transaction held or changed the same row: the
+    // work is sound and may be done again in a new transaction.
+    bool isConcurrentUpdate() const;
     QString text() const { return messages.join(QLatin1Char('\n')); }
 };
 

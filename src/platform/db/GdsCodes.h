@@ -20,5 +20,12 @@ inline constexpr long NetworkLookup = 335544704;       // host name not found
 inline constexpr long NetworkError = 335544721;        // no server answers
 inline constexpr long ConnectionLost = 335544741;      // connection lost
 inline constexpr long UniqueKeyDetail = 335545072;     // problematic key value (secondary)
+// A connection that broke under a running program: the server restarted or
+// shut the attachment down, or the network failed on the way.
+inline constexpr long ConnectionLostToServer = 335544648; // connection lost to the server process
+inline constexpr long NetworkReadError = 335544726;       // error reading data from the connection
+inline constexpr long NetworkWriteError = 335544727;      // error writing data to the connection
+inline constexpr long AttachmentShutdown = 335544856;     // connection shut down
+inline constexpr long ServerShutdown = 335544971;         // the server is shutting down
 
 } // namespace pdv::gds

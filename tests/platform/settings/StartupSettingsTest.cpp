@@ -4,6 +4,7 @@
 
 #include "SettingsSandbox.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <optional>
@@ -49,8 +50,17 @@ TEST_F(StartupSettingsTest, WithoutAnySettingsFileTheProgramEndsWithTheSistemaIn
 struct DatabaseCase {
     const char* name;
     QStringList arguments;
-    QString expected;  // empty: the SISTEMA.INI error
+    QString expected;  // empty: the file names no database under that key
 };
+
+// The program's file exists but lacks the key: the message names the file
+// and the key, and does not call the file missing.
+QString missingKey(const char* section, const char* key)
+{
+    return QStringLiteral("O arquivo de configuração %1 não informa o banco de dados: falta a chave \"%2\" da seção "
+                          "\"%3\".\r\rPor favor verifique o diretório do executável ou as propriedades do atalho.")
+        .arg(QDir::toNativeSeparators(Paths::ProgramIniPath()), QLatin1String(key), QLatin1String(section));
+}
 
 void PrintTo(const DatabaseCase& c, std::ostream* out)
 {
@@ -67,7 +77,7 @@ TEST_P(StartupDatabaseName, ComesFromTheArgumentOrTheDadosSection)
     const StartupReading reading = readWith(c.arguments);
     if (c.expected.isEmpty()) {
         EXPECT_EQ(reading.refusal, StartupRefusal::NoDatabaseName);
-        EXPECT_EQ(reading.message, kNoDatabase);
+        EXPECT_EQ(reading.message, missingKey("Bancos", "DirQQQ"));
     } else {
         ASSERT_TRUE(reading.ok()) << reading.message.toStdString();
         EXPECT_EQ(reading.settings->databaseName, c.expected);
@@ -95,7 +105,7 @@ TEST_F(StartupSettingsTest, WithoutDadosAndWithoutBdTheProgramEnds)
     programIni("[Bancos]\nDirXYZ=srv:/dados/xyz.fdb\n[Sistema]\nAjustarDataHora=1\n");
     const StartupReading reading = readWith();
     EXPECT_EQ(reading.refusal, StartupRefusal::NoDatabaseName);
-    EXPECT_EQ(reading.message, kNoDatabase);
+    EXPECT_EQ(reading.message, missingKey("Dados", "Dir"));
     EXPECT_TRUE(readWith({QStringLiteral("BD=XYZ")}).ok());
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace pdv {
+
+// The requests to end the program that come from outside it: a desktop
+// logout or shutdown (SIGTERM, SIGHUP) and Ctrl+C in a terminal (SIGINT).
+// The embedded database engine installs handlers of its own when it
+// attaches, so these are installed after the first attach and replace them.
+//
+// The first signal is only noted in the handler and reaches the event loop
+// as requested(): the program then closes as its "Sair" does, on the
+// user-interface thread. A second signal while that close runs ends the
+// process at once, so a close that hangs never holds a shutdown.
+//
+// One instance per process; on systems without these signals install()
+// does nothing.
+class TerminationSignals final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TerminationSignals(QObject* parent = nullptr);
+    ~TerminationSignals() override;
+
+    // Takes SIGTERM, SIGINT and SIGHUP; false when they could not be taken
+    // (the reason is logged). Called again after the engine attached anew
+    // (a reconnection), it takes them back.
+    bool install();
+
+signals:
+    // `signal` is the number of the signal received.
+    void requested(int signal);
+
+private:
+    void readSignal();
+
+    QSocketNotifier* m_notifier = nullptr;
+    int m_readEnd = -1;
+};
+
+} // namespace pdv
