@@ -48,6 +48,32 @@ FiscalSummarySettings readFiscalSummary(const IniFile& ini)
     return fiscal;
 }
 
+QMap<int, int> readPaymentCodes(const IniFile& ini)
+{
+    const QString section = QStringLiteral("NFCePagamentos");
+    QMap<int, int> codes;
+    for (const QString& key : ini.readSection(section)) {
+        bool formIsNumber = false;
+        bool codeIsNumber = false;
+        const int form = key.trimmed().toInt(&formIsNumber);
+        const int code = ini.readString(section, key).trimmed().toInt(&codeIsNumber);
+        if (formIsNumber && codeIsNumber)
+            codes.insert(form, code);
+    }
+    return codes;
+}
+
+TechnicalResponsibleSettings readTechnicalResponsible(const IniFile& ini)
+{
+    const QString section = QStringLiteral("ResponsavelTecnico");
+    TechnicalResponsibleSettings maker;
+    maker.cnpj = ini.readString(section, QStringLiteral("CNPJ")).trimmed();
+    maker.contact = ini.readString(section, QStringLiteral("Contato")).trimmed();
+    maker.email = ini.readString(section, QStringLiteral("Email")).trimmed();
+    maker.phone = ini.readString(section, QStringLiteral("Fone")).trimmed();
+    return maker;
+}
+
 } // namespace
 
 ProgramSettings ProgramSettings::read(const IniFile& programIni, const QString& defaultState)
@@ -60,6 +86,8 @@ ProgramSettings ProgramSettings::read(const IniFile& programIni, const QString& 
     settings.saleCfop = programIni.readString(QStringLiteral("NFCe"), QStringLiteral("CFOP"), settings.saleCfop);
     settings.nfceLayoutVersion =
         programIni.readString(QStringLiteral("NFCe"), QStringLiteral("Versao"), settings.nfceLayoutVersion).trimmed();
+    settings.nfcePaymentCodes = readPaymentCodes(programIni);
+    settings.technicalResponsible = readTechnicalResponsible(programIni);
     settings.fiscalSummary = readFiscalSummary(programIni);
     settings.onlineServicesAddress = programIni.readString(QStringLiteral("Remoto"), QStringLiteral("Api"));
     return settings;
