@@ -18,10 +18,24 @@ constexpr int kOthers = 99;
 // refused with it. Part of the fiscal layout: never renumber.
 constexpr int kStandardCodes[] = {1, 2, 3, 4, 5, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 22, 99};
 
+// Layout 3.10's schema knows only these.
+constexpr int kCodes310[] = {1, 2, 3, 4, 5, 10, 11, 12, 13, 99};
+
 bool isStandard(int code)
 {
     for (const int standard : kStandardCodes) {
         if (code == standard)
+            return true;
+    }
+    return false;
+}
+
+bool knownTo(NfeLayout layout, int code)
+{
+    if (layout == NfeLayout::V400)
+        return true;
+    for (const int known : kCodes310) {
+        if (code == known)
             return true;
     }
     return false;
@@ -52,7 +66,7 @@ int NfcePaymentMapping::paymentIndicator(const Dataset* term)
 }
 
 QList<NfePayment> NfcePaymentMapping::payments(Dataset& receivables, Dataset& paymentForms,
-                                               const QMap<int, int>& formCodes)
+                                               const QMap<int, int>& formCodes, NfeLayout layout)
 {
     QList<NfePayment> payments;
     for (bool more = receivables.first(); more && !receivables.eof(); more = receivables.next()) {
@@ -68,6 +82,8 @@ QList<NfePayment> NfcePaymentMapping::payments(Dataset& receivables, Dataset& pa
                 payment.tPag = *stored;
             else if (isStandard(configured))
                 payment.tPag = configured;
+            if (!knownTo(layout, payment.tPag))
+                payment.tPag = kOthers;
             if (payment.tPag == kOthers)
                 payment.xPag = paymentForms.field(QStringLiteral("TX_DESCRICAO")).asString().trimmed();
         }

@@ -44,8 +44,10 @@ public:
 
     // One payment per row of `receivables` (walked from the first; left at
     // its end), its form located in `paymentForms` by ID_FORMA_DEBITO;
-    // `formCodes` holds the workstation's tPag by ID_FORMARECEBIMENTO.
-    static QList<NfePayment> payments(Dataset& receivables, Dataset& paymentForms, const QMap<int, int>& formCodes);
+    // `formCodes` holds the workstation's tPag by ID_FORMARECEBIMENTO. A
+    // code `layout` does not know (3.10 predates PIX, 15 and above) is 99.
+    static QList<NfePayment> payments(Dataset& receivables, Dataset& paymentForms, const QMap<int, int>& formCodes,
+                                      NfeLayout layout);
 
     // Moves the sale's change (VL_TROCO) into the payments for `layout` as
     // the class comment says; the change to write as vTroco.

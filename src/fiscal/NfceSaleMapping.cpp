@@ -264,7 +264,8 @@ bool Mapper::mapPayments(const Dataset& sale)
     const bool termFound = locate(terms, "ID_PRAZORECEBIMENTO", sale.value(QStringLiteral("ID_PRAZORECEBIMENTO")));
     m_document.ide.indPag = NfcePaymentMapping::paymentIndicator(termFound ? &terms : nullptr);
     m_document.payments =
-        NfcePaymentMapping::payments(receivables, controller.tblFormasRecebimento, m_options.paymentCodes);
+        NfcePaymentMapping::payments(receivables, controller.tblFormasRecebimento, m_options.paymentCodes,
+                                     m_options.layout);
     for (NfePayment& payment : m_document.payments)
         payment.vPag = CentRound(payment.vPag);
     m_document.change =

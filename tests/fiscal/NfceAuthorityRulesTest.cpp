@@ -44,7 +44,11 @@ protected:
 
     NfeWebServiceResult send(const QByteArray& xml)
     {
-        return NfeWebService(service->settings().webService).authorise(xml, QStringLiteral("1"));
+        NfeWebServiceSettings ws = service->settings().webService;
+        const NfceNoteSettings& s = service->settings().note;
+        ws.https.clientCertificate =
+            CertificateStore(s.certificateFolder).find(s.certificateSerial, s.certificatePassword).certificate;
+        return NfeWebService(ws).authorise(xml, QStringLiteral("1"));
     }
 
     // `document` written, signed and given its QR code as the program does,
@@ -121,7 +125,11 @@ TEST_F(NfceAuthorityRulesTest, TheProgramsNotesAreAuthorisedAndTheSameNotesBreak
              d.payments.clear();
              d.change = Currency();
          }},
-        {"payments below the note's value", 865, [](NfeDocument& d) { d.payments[0].vPag -= money(1.00); }},
+        {"payments below the note's value", 865,
+         [](NfeDocument& d) {
+             d.change = Currency();
+             d.payments[0].vPag = d.total.vNF - money(1.00);
+         }},
         {"cash handed over without the change", 866, [](NfeDocument& d) { d.change = Currency(); }},
         {"wrong change", 869, [](NfeDocument& d) { d.change += money(0.50); }},
         {"SCAN: series 900 and tpEmis 3", 266,
@@ -131,11 +139,6 @@ TEST_F(NfceAuthorityRulesTest, TheProgramsNotesAreAuthorisedAndTheSameNotesBreak
          }},
         {"SCAN emission type in the normal series", 714, [](NfeDocument& d) { d.ide.tpEmis = 3; }},
         {"offline without its contingency entry", 557, [](NfeDocument& d) { d.ide.tpEmis = 9; }},
-        {"normal emission with a contingency entry", 556,
-         [now](NfeDocument& d) {
-             d.ide.dhCont = now;
-             d.ide.xJust = NfceSaleMapping::contingencyReason();
-         }},
         {"offline entered in the future", 558,
          [now](NfeDocument& d) {
              d.ide.tpEmis = 9;

@@ -174,7 +174,12 @@ TEST_F(NfceSaleNoteTest, EverySaleBecomesASignedValidNoteInBothLayouts)
          }},
         {"PIX by its code and a form whose code is a workstation setting",
          [&] { ringUp({}, {twoBagsOfRice}, {{Pix, 20.00}, {NotNumeric, 31.80}}); },
-         [](const NfeDocument& d, NfeLayout, const NfceNoteChecks&) { expectPayments(d, {{17, 20.00}, {20, 31.80}}); },
+         [](const NfeDocument& d, NfeLayout layout, const NfceNoteChecks&) {
+             if (layout == NfeLayout::V400)
+                 expectPayments(d, {{17, 20.00}, {20, 31.80}});
+             else  // 3.10 predates PIX
+                 expectPayments(d, {{99, 20.00}, {99, 31.80}});
+         },
          NfceEmissionMode::Normal, false, [](NfceNoteSettings& s) { s.paymentCodes = {{NotNumeric, 20}}; }},
         {"term without instalments, forms by code",
          [&] {
@@ -373,7 +378,7 @@ TEST_F(NfceSaleNoteTest, EverySaleBecomesASignedValidNoteInBothLayouts)
          NfceEmissionMode::Scan},
     };
 
-    clock.setNow(QDateTime(QDate(2026, 12, 15), QTime(13, 30), QTimeZone::UTC));
+    clock.setNow(QDateTime(QDate(2026, 12, 15), QTime(13, 30), Qt::UTC));
     const QString trustedPem = TestCertificateSet::shared().modern.certificatePem;
     for (const SaleCase& c : cases) {
         SCOPED_TRACE(c.name);
