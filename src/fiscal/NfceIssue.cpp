@@ -387,13 +387,9 @@ void NfceIssue::printReceipt(const NfeDocument& document, const DanfceStatus& st
 
 std::optional<DanfceModel> NfceIssue::draft(bool scanMenu, QString* error)
 {
-    NfceMappingOptions options;
-    options.mode = scanMenu ? NfceEmissionMode::Scan : NfceEmissionMode::Normal;
+    NfceMappingOptions options =
+        NfceMappingOptions::from(m_settings.note, scanMenu ? NfceEmissionMode::Scan : NfceEmissionMode::Normal);
     options.scanMenu = scanMenu;
-    options.environment = m_settings.note.environment;
-    options.layout = m_settings.note.layout;
-    options.approximateTaxPercent = m_settings.note.approximateTaxPercent;
-    options.programVersion = m_settings.note.programVersion;
     const NfceMapping mapping = NfceSaleMapping(m_modules).map(options);
     if (!mapping.ok()) {
         *error = mapping.error;

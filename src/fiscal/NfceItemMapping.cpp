@@ -26,8 +26,7 @@ std::optional<NfeItem> NfceItemMapping::map(const Dataset& item, const Dataset& 
     prod.vUnCom = prod.vUnTrib = item.field(QStringLiteral("VL_UNITARIO")).asCurrency();
     const Currency subtotal = item.field(QStringLiteral("VL_SUBTOTAL")).asCurrency();
     prod.vProd = subtotal;
-    prod.vDesc = context.saleDiscountPercent != 0 ? CentRound(subtotal * (context.saleDiscountPercent / 100.0))
-                                                  : item.field(QStringLiteral("VL_DESCONTO")).asCurrency();
+    prod.vDesc = item.field(QStringLiteral("VL_DESCONTO")).asCurrency();
 
     line.vTotTrib = CentRound(subtotal * (context.approximateTaxPercent / 100.0));
     line.icms = *icms;

@@ -13,7 +13,6 @@ class Dataset;
 // What every line of one sale shares.
 struct NfceItemContext {
     QString cfop;                      // the sale's CD_CFOP as stored ("5.102")
-    double saleDiscountPercent = 0;    // the sale's PR_DESCONTO
     double approximateTaxPercent = 0;  // "Tributos" / 100: 31.45 for 3145
     int crt = 1;                       // emit/CRT
 };
@@ -22,8 +21,8 @@ struct NfceItemContext {
 // product (STR_PRODUTOS):
 //   prod: the product's code, description, NCM and stock unit; the sale's
 //     CFOP digits; the item's quantity (four places), unit price and
-//     subtotal; no GTIN; vDesc is the sale's percentage of the subtotal
-//     rounded to cents when the sale has one, else the item's own discount;
+//     subtotal; no GTIN; vDesc is the item's own discount (a discount of the
+//     whole sale is spread over the lines by the sale mapping);
 //   vTotTrib: the subtotal times the approximate tax rate, rounded to cents;
 //   ICMS: NfceIcmsMapping; IPI: CST 00 over the item's total.
 // Freight is not a line's own value: the sale mapping puts it on the first.

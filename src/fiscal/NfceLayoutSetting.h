@@ -12,8 +12,9 @@ namespace pdv {
 // of the program's "sistema.ini" (ProgramSettings::nfceLayoutVersion).
 class NfceLayoutSetting {
 public:
-    // The layout the program issues when the key is missing or empty.
-    static constexpr NfeLayout Default = NfeLayout::V310;
+    // The layout the program issues when the key is missing or empty: the
+    // one the authorities still accept. 3.10 stays selectable.
+    static constexpr NfeLayout Default = NfeLayout::V400;
 
     // "3.10" or "4.00" (blanks around are ignored); an empty text gives the
     // default. nullopt for anything else: a layout nobody chose must not be

@@ -49,13 +49,8 @@ NfceNoteBuilder::NfceNoteBuilder(NfceNoteSettings settings) : m_settings(std::mo
 NfceNote NfceNoteBuilder::build(DataModules& modules, NfceEmissionMode mode, bool scanMenu) const
 {
     NfceNote note;
-    NfceMappingOptions options;
-    options.mode = mode;
+    NfceMappingOptions options = NfceMappingOptions::from(m_settings, mode);
     options.scanMenu = scanMenu;
-    options.environment = m_settings.environment;
-    options.layout = m_settings.layout;
-    options.approximateTaxPercent = m_settings.approximateTaxPercent;
-    options.programVersion = m_settings.programVersion;
     const NfceMapping mapping = NfceSaleMapping(modules).map(options);
     if (!mapping.ok())
         return failed(note, mapping.error);

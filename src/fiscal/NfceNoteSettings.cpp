@@ -33,6 +33,10 @@ std::optional<NfceNoteSettings> NfceNoteSettings::fromWorkstation(const ProgramS
     settings.schemasFolder = programFolder + QStringLiteral("Schemas");
     settings.approximateTaxPercent = program.approximateTaxPercent;
     settings.programVersion = programVersion;
+    settings.paymentCodes = program.nfcePaymentCodes;
+    const TechnicalResponsibleSettings& maker = program.technicalResponsible;
+    if (!maker.cnpj.isEmpty())
+        settings.technicalResponsible = NfeTechnicalResponsible{maker.cnpj, maker.contact, maker.email, maker.phone};
     return settings;
 }
 

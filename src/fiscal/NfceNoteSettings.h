@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/nfe/NfeTechnicalResponsible.h"
 #include "platform/nfe/NfeWebServiceTypes.h"
 
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -18,7 +20,7 @@ struct ProgramSettings;
 //
 // Holds the certificate password and the CSC: never log or show it whole.
 struct NfceNoteSettings {
-    NfeLayout layout = NfeLayout::V310;
+    NfeLayout layout = NfeLayout::V400;
     NfeEnvironment environment = NfeEnvironment::Homologation;
     QString state;                // "Estado": whose QR code addresses the receipt carries
     QString cscId;                // identifier of the CSC of `environment`
@@ -29,11 +31,15 @@ struct NfceNoteSettings {
     QString schemasFolder;        // the layout's official schema package
     double approximateTaxPercent = 0;
     QString programVersion;
+    // tPag of payment forms without a standard code, by ID_FORMARECEBIMENTO.
+    QMap<int, int> paymentCodes;
+    // The program's maker for infRespTec; none when its CNPJ is not set.
+    std::optional<NfeTechnicalResponsible> technicalResponsible;
 
     // The settings of this workstation: layout, environment ("P" is
     // production, anything else homologation), the CSC of that environment,
-    // the certificate serial, state and "Tributos" from the program's
-    // "sistema.ini"; the password from the installation secrets; the
+    // the certificate serial, state, "Tributos", the payment codes and the
+    // technical responsible from the program's "sistema.ini"; the password from the installation secrets; the
     // certificate store "Certificados" and the schemas "Schemas" inside
     // `programFolder` (which ends with "/"). nullopt, with the user's
     // message in `error`, when the layout setting holds an unknown version.

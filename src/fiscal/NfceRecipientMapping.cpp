@@ -9,8 +9,10 @@ namespace pdv {
 
 namespace {
 
-constexpr int kContributor = 1;
-constexpr int kExempt = 2;
+// An NFC-e's consumer is always "não contribuinte" and never carries a state
+// registration, whatever the customer's record holds: the authorities refuse
+// the note otherwise (the consumer note is not a document for a taxpayer's
+// purchase; a company that wants its IE on the note needs an NF-e).
 constexpr int kNonContributor = 9;
 
 } // namespace
@@ -61,25 +63,8 @@ std::optional<NfeRecipient> NfceRecipientMapping::map(const Dataset& customer, b
     address.xBairro = text(customer, "TX_BAIRRO");
 
     dest.indIEDest = kNonContributor;
-    if (kind == QLatin1String("J")) {
-        const QString ie = text(customer, "TX_IE").trimmed();
-        if (!ie.isEmpty() && ie.toUpper() != QLatin1String("ISENTO")) {
-            dest.indIEDest = kContributor;
-            dest.IE = DigitsOnly(ie);
-        } else {
-            dest.indIEDest = kExempt;
-        }
-    }
     return dest;
 }
 
-int NfceRecipientMapping::destination(const QString& customerState, const QString& issuerState)
-{
-    if (customerState == QLatin1String("EX"))
-        return 3;
-    if (customerState != issuerState)
-        return 2;
-    return 1;
-}
 
 } // namespace pdv

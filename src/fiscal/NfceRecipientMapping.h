@@ -15,18 +15,15 @@ class Dataset;
 // A foreign customer (the sale's operation code has TP_IMPORTACAO "S") is
 // written with city 9999999 "EXTERIOR", state "EX" and the customer's own
 // country, and no CNPJ or CPF; a domestic one with its CPF (TP_CLIENTE "F")
-// or CNPJ, postal code, city and phone, in Brazil. indIEDest is 9 for a
-// person, and for a company 1 with its IE digits unless the IE is empty or
-// the word ISENTO, then 2.
+// or CNPJ, postal code, city and phone, in Brazil. indIEDest is always 9
+// and no IE is written: an NFC-e takes no other (the customer's state, a
+// company's IE or the word ISENTO change nothing).
 class NfceRecipientMapping {
 public:
     // nullopt, with the user's message in `error`, when the customer's CEP
     // (domestic) or country code (foreign) is not a whole number.
     static std::optional<NfeRecipient> map(const Dataset& customer, bool foreign, QString* error);
 
-    // ide/idDest: 3 abroad ("EX"), 2 when the customer's state differs from
-    // the issuer's, 1 otherwise.
-    static int destination(const QString& customerState, const QString& issuerState);
 };
 
 } // namespace pdv

@@ -2,6 +2,7 @@
 
 #include "fiscal/NfceIcmsMapping.h"
 #include "fiscal/NfceItemMapping.h"
+#include "fiscal/NfceNoteTotals.h"
 #include "fiscal/NfcePaymentMapping.h"
 #include "fiscal/NfceRecipientMapping.h"
 #include "fiscal/NfceTransportMapping.h"
@@ -12,8 +13,11 @@
 #include "data/dtmController.h"
 #include "data/dtmSistema.h"
 #include "data/dtmStore.h"
+#include "platform/nfe/NfeStateTimeZone.h"
 #include "platform/nfe/WebServiceAddresses.h"
+#include "platform/text/CentRound.h"
 #include "platform/text/Clock.h"
+#include "platform/text/FormatFloat.h"
 #include "platform/text/TextRoutines.h"
 
 #include <QLoggingCategory>
@@ -39,18 +43,8 @@ bool locate(Dataset& dataset, const char* keyField, const QVariant& key)
     return !key.isNull() && dataset.locate(QString::fromLatin1(keyField), key);
 }
 
-// The moment of issue to the second, with the workstation's offset from
-// UTC, as the layout writes it.
-QDateTime issueMoment()
-{
-    QDateTime now = Clock::instance().now();
-    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    return now.toOffsetFromUtc(now.offsetFromUtc());
-}
-
-// Layout 4.00's authorities refuse a numeric code equal to the document
-// number or one of the trivial sequences, as it guards the key against
-// guessing; 3.10 keeps the code equal to the number.
+// The authorities refuse a numeric code equal to the document number or one
+// of the trivial sequences, as it guards the key against guessing.
 bool acceptableCode(int code, int nNF)
 {
     static const int trivial[] = {0,        11111111, 22222222, 33333333, 44444444, 55555555, 66666666,
@@ -65,15 +59,18 @@ bool acceptableCode(int code, int nNF)
     return true;
 }
 
-int numericCode(NfeLayout layout, int nNF)
+int numericCode(int nNF)
 {
-    if (layout == NfeLayout::V310)
-        return nNF;
     int code = 0;
     do {
         code = static_cast<int>(QRandomGenerator::system()->bounded(100000000u));
     } while (!acceptableCode(code, nNF));
     return code;
+}
+
+QString reais(Currency amount)
+{
+    return QStringLiteral("R$ ") + FormatFloat(QStringLiteral("#,##0.00"), amount.toDouble());
 }
 
 class Mapper {
@@ -92,8 +89,9 @@ private:
     bool mapIssuer(const Dataset& company, int crt);
     bool mapRecipient(const Dataset& sale, const Dataset& cfop);
     bool mapItems(const Dataset& sale, const Dataset& cfop, int crt);
-    void mapTotals(const Dataset& sale);
-    void mapPayments(const Dataset& sale);
+    void spreadSaleDiscount(const Dataset& sale);
+    bool mapTotals(const Dataset& sale);
+    bool mapPayments(const Dataset& sale);
 
     DataModules& m_modules;
     NfceMappingOptions m_options;
@@ -108,21 +106,19 @@ void Mapper::mapIdentification(const Dataset& sale, const Dataset& cfop, int nNF
     const QString stateCode = WebServiceAddresses::stateCode(issuerState);
     ide.cUF = stateCode.isEmpty() ? -1 : stateCode.toInt();
     ide.nNF = nNF;
-    ide.cNF = numericCode(m_options.layout, nNF);
+    ide.cNF = numericCode(nNF);
     ide.natOp = QStringLiteral("VENDA AO CONSUMIDOR");
     ide.mod = 65;
-    const bool scan = m_options.mode == NfceEmissionMode::Scan || m_options.scanMenu;
-    ide.serie = scan ? 900 : 1;
-    ide.dhEmi = issueMoment();
+    ide.serie = 1;
+    ide.dhEmi = NfeStateTimeZone::inState(Clock::instance().now(), issuerState);
+    ide.idDest = 1;
     ide.tpNF = text(cfop, "TP_NF") == QLatin1String("E") ? 0 : 1;
     ide.cMunFG = m_document.issuer.enderEmit.cMun;
     ide.tpImp = 4;
     switch (m_options.mode) {
     case NfceEmissionMode::Normal:
-        ide.tpEmis = 1;
-        break;
     case NfceEmissionMode::Scan:
-        ide.tpEmis = 3;
+        ide.tpEmis = 1;
         break;
     case NfceEmissionMode::OfflineContingency:
         ide.tpEmis = 9;
@@ -179,11 +175,7 @@ bool Mapper::mapRecipient(const Dataset& sale, const Dataset& cfop)
     }
     const bool foreign = isYes(cfop, "TP_IMPORTACAO");
     m_document.dest = NfceRecipientMapping::map(customers, foreign, &m_error);
-    if (!m_document.dest)
-        return false;
-    m_document.ide.idDest =
-        NfceRecipientMapping::destination(m_document.dest->enderDest.UF, m_document.issuer.enderEmit.UF);
-    return true;
+    return m_document.dest.has_value();
 }
 
 bool Mapper::mapItems(const Dataset& sale, const Dataset& cfop, int crt)
@@ -191,8 +183,16 @@ bool Mapper::mapItems(const Dataset& sale, const Dataset& cfop, int crt)
     dtmStore& store = *m_modules.store;
     Dataset& items = store.tblVendasProdutos;
     Dataset& products = store.tblProdutos;
-    const NfceItemContext context{text(cfop, "CD_CFOP"), sale.field(QStringLiteral("PR_DESCONTO")).asFloat(),
-                                  m_options.approximateTaxPercent, crt};
+    const QString operation = text(cfop, "CD_CFOP");
+    // An NFC-e is an operation inside the issuer's state: the authorities
+    // refuse any other CFOP group whatever the customer's address.
+    if (!DigitsOnly(operation).startsWith(u'5')) {
+        m_error = QStringLiteral("O CFOP da venda (%1) não é de operação interna: a NFC-e só aceita CFOP iniciado "
+                                 "por 5. Corrija o CFOP da venda; a nota não foi enviada.")
+                      .arg(operation);
+        return false;
+    }
+    const NfceItemContext context{operation, m_options.approximateTaxPercent, crt};
     const bool issuerPaysFreight = NfceTransportMapping::issuerPaysFreight(sale);
     int position = 0;
     for (bool more = items.first(); more; more = items.next()) {
@@ -210,40 +210,76 @@ bool Mapper::mapItems(const Dataset& sale, const Dataset& cfop, int crt)
             line->prod.vFrete = money(sale, "VL_FRETE");
         m_document.items.append(*line);
     }
+    if (m_document.items.isEmpty()) {
+        m_error = QStringLiteral("A venda não tem itens para a NFC-e.");
+        return false;
+    }
+    spreadSaleDiscount(sale);
+    if (m_options.environment == NfeEnvironment::Homologation)
+        m_document.items.first().prod.xProd = NfceSaleMapping::homologationDescription();
+    NfceNoteTotals::roundLines(m_document.items);
     return true;
 }
 
-void Mapper::mapTotals(const Dataset& sale)
+void Mapper::spreadSaleDiscount(const Dataset& sale)
 {
-    NfeTotals& total = m_document.total;
-    Currency products;
-    Currency discounts;
-    Currency approximateTaxes;
-    for (const NfeItem& item : std::as_const(m_document.items)) {
-        products += item.prod.vProd;
-        discounts += item.prod.vDesc;
-        approximateTaxes += item.vTotTrib;
-    }
-    total.vBCST = money(sale, "VL_ICMS_ST_BC");
-    total.vST = money(sale, "VL_ICMS_ST");
-    total.vProd = products;
-    total.vFrete = NfceTransportMapping::issuerPaysFreight(sale) ? money(sale, "VL_FRETE") : Currency();
-    total.vDesc = discounts > Currency() ? discounts : money(sale, "VL_DESCONTO");
-    total.vIPI = money(sale, "VL_IPI");
-    total.vNF = money(sale, "VL_TOTAL");
-    total.vTotTrib = approximateTaxes;
+    const Currency discount = CentRound(money(sale, "VL_DESCONTO"));
+    if (discount <= Currency())
+        return;
+    QList<Currency> bases;
+    for (const NfeItem& line : std::as_const(m_document.items))
+        bases << CentRound(line.prod.vProd) - CentRound(line.prod.vDesc);
+    const QList<Currency> shares = NfceNoteTotals::spread(bases, discount);
+    for (int i = 0; i < shares.size(); ++i)
+        m_document.items[i].prod.vDesc += shares.at(i);
 }
 
-void Mapper::mapPayments(const Dataset& sale)
+bool Mapper::mapTotals(const Dataset& sale)
+{
+    m_document.total = NfceNoteTotals::of(m_document.items);
+    const Currency saleTotal = CentRound(money(sale, "VL_TOTAL"));
+    if (saleTotal != m_document.total.vNF) {
+        m_error = QStringLiteral("O total da venda (%1) difere do valor da NFC-e calculado pelos itens (%2: produtos "
+                                 "%3, descontos %4, frete %5, ICMS ST %6, IPI %7). Confira os itens, o desconto e o "
+                                 "frete da venda; a nota não foi enviada.")
+                      .arg(reais(saleTotal), reais(m_document.total.vNF), reais(m_document.total.vProd),
+                           reais(m_document.total.vDesc), reais(m_document.total.vFrete), reais(m_document.total.vST),
+                           reais(m_document.total.vIPI));
+        return false;
+    }
+    return true;
+}
+
+bool Mapper::mapPayments(const Dataset& sale)
 {
     dtmStore& store = *m_modules.store;
     dtmController& controller = *m_modules.controller;
     Dataset& receivables = store.tblVendasRecebimentos;
+    if (receivables.isEmpty()) {
+        m_error = QStringLiteral("A venda não tem formas de pagamento lançadas: a NFC-e exige o pagamento. "
+                                 "Lance o pagamento da venda; a nota não foi enviada.");
+        return false;
+    }
     Dataset& terms = controller.tblPrazosRecebimento;
     const bool termFound = locate(terms, "ID_PRAZORECEBIMENTO", sale.value(QStringLiteral("ID_PRAZORECEBIMENTO")));
-    m_document.ide.indPag = NfcePaymentMapping::paymentIndicator(termFound ? &terms : nullptr, !receivables.isEmpty());
-    m_document.payments = NfcePaymentMapping::payments(receivables, controller.tblFormasRecebimento);
-    m_document.change = NfcePaymentMapping::placeChange(m_document.payments, money(sale, "VL_TROCO"), m_options.layout);
+    m_document.ide.indPag = NfcePaymentMapping::paymentIndicator(termFound ? &terms : nullptr);
+    m_document.payments =
+        NfcePaymentMapping::payments(receivables, controller.tblFormasRecebimento, m_options.paymentCodes,
+                                     m_options.layout);
+    for (NfePayment& payment : m_document.payments)
+        payment.vPag = CentRound(payment.vPag);
+    m_document.change =
+        NfcePaymentMapping::placeChange(m_document.payments, CentRound(money(sale, "VL_TROCO")), m_options.layout);
+    Currency paid;
+    for (const NfePayment& payment : std::as_const(m_document.payments))
+        paid += payment.vPag;
+    if (paid - m_document.change != m_document.total.vNF) {
+        m_error = QStringLiteral("Os pagamentos da venda (%1, troco %2) não fecham com o valor da NFC-e (%3). "
+                                 "Confira o pagamento da venda; a nota não foi enviada.")
+                      .arg(reais(paid), reais(m_document.change), reais(m_document.total.vNF));
+        return false;
+    }
+    return true;
 }
 
 NfceMapping Mapper::run()
@@ -290,15 +326,27 @@ NfceMapping Mapper::run()
     m_document.transp = NfceTransportMapping::map(sale, carrierId != 0 ? &carriers : nullptr,
                                                   m_document.issuer.enderEmit.cMun);
 
-    if (!mapItems(sale, cfop, crt))
+    if (!mapItems(sale, cfop, crt) || !mapTotals(sale) || !mapPayments(sale))
         return refused(m_error);
-    mapTotals(sale);
-    mapPayments(sale);
     m_document.infCpl = NfceSaleMapping::complementaryInformation();
+    m_document.infRespTec = m_options.technicalResponsible;
     return NfceMapping{m_document, QString()};
 }
 
 } // namespace
+
+NfceMappingOptions NfceMappingOptions::from(const NfceNoteSettings& settings, NfceEmissionMode mode)
+{
+    NfceMappingOptions options;
+    options.mode = mode;
+    options.environment = settings.environment;
+    options.layout = settings.layout;
+    options.approximateTaxPercent = settings.approximateTaxPercent;
+    options.programVersion = settings.programVersion;
+    options.paymentCodes = settings.paymentCodes;
+    options.technicalResponsible = settings.technicalResponsible;
+    return options;
+}
 
 NfceSaleMapping::NfceSaleMapping(DataModules& modules) : m_modules(modules) {}
 
@@ -317,6 +365,11 @@ QString NfceSaleMapping::complementaryInformation()
 QString NfceSaleMapping::contingencyReason()
 {
     return QStringLiteral("Falha de conexão!");
+}
+
+QString NfceSaleMapping::homologationDescription()
+{
+    return QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
 }
 
 } // namespace pdv

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "fiscal/NfceEmissionMode.h"
+#include "fiscal/NfceNoteSettings.h"
 
 #include "platform/nfe/NfeDocument.h"
 #include "platform/nfe/NfeWebServiceTypes.h"
 
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -16,18 +18,25 @@ class Dataset;
 
 // What the NFC-e window knows about an issue beyond the sale.
 struct NfceMappingOptions {
+    // Normal or offline contingency. SCAN never served the NFC-e (and ended
+    // in 2014): a note asked for under it is issued as a normal one.
     NfceEmissionMode mode = NfceEmissionMode::Normal;
-    // The emission menu is on "SCAN": series 900, also for an issue that
-    // went offline.
+    // Kept for the emission menu's callers; it no longer changes the note.
     bool scanMenu = false;
     NfeEnvironment environment = NfeEnvironment::Homologation;
-    // The layout decides where a few values go (NfcePaymentMapping) and how
-    // the key's numeric code is chosen.
-    NfeLayout layout = NfeLayout::V310;
+    // The layout decides where a few values go (NfcePaymentMapping).
+    NfeLayout layout = NfeLayout::V400;
     // "Tributos" of "Produto" / 100: 31.45 for 3145 (ProgramSettings).
     double approximateTaxPercent = 0;
     // ide/verProc: the program's file version.
     QString programVersion;
+    // tPag of payment forms without a standard code, by ID_FORMARECEBIMENTO.
+    QMap<int, int> paymentCodes;
+    // infRespTec (written by layout 4.00 only); none when not configured.
+    std::optional<NfeTechnicalResponsible> technicalResponsible;
+
+    // The options of an issue in `mode` with the workstation's `settings`.
+    static NfceMappingOptions from(const NfceNoteSettings& settings, NfceEmissionMode mode);
 };
 
 // The note, or why the sale cannot become one.
@@ -55,6 +64,17 @@ struct NfceMapping {
 // the list happened to show. A payment form that is not found is "outros"
 // (99) and a payment term that is not found counts as none.
 //
+// The note follows the authorities' rules for an NFC-e, whatever the sale's
+// records say: the consumer is "não contribuinte" (indIEDest 9, no IE) and
+// the operation internal (idDest 1, a CFOP of group 5); the totals are the
+// sums of the lines (NfceNoteTotals), with a discount of the whole sale
+// spread over the lines; the payments, less the change, equal the note's
+// value; in homologation the first line carries the authorities' fixed
+// description; dhEmi is in the legal time of the issuer's state. A sale
+// whose own total (VL_TOTAL) or payments differ from the note's value, that
+// has no payments, or whose CFOP is not internal is refused with a message
+// before anything is signed or sent.
+//
 // The lists the mapping reads are opened when closed; their cursors move
 // (each item and receivable dataset is left at its end). The sale row
 // itself is not changed.
@@ -69,6 +89,9 @@ public:
     static QString complementaryInformation();
     // ide/xJust of an offline issue.
     static QString contingencyReason();
+    // The description the authorities demand for the first line of a note
+    // issued in homologation.
+    static QString homologationDescription();
 
 private:
     DataModules& m_modules;

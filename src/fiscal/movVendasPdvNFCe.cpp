@@ -93,9 +93,16 @@ movVendasPdvNFCe::movVendasPdvNFCe(DataModules& modules, NfceService& service, Q
         action->setCheckable(true);
         emissionGroup->addAction(action);
     }
-    (m_service.scan() ? m_mnuScan : m_mnuNormal)->setChecked(true);
+    m_mnuNormal->setChecked(true);
     m_mnuScan->setObjectName(QStringLiteral("mnuScan"));
-    connect(m_mnuScan, &QAction::toggled, this, [this](bool on) { m_service.setScan(on); });
+    // SCAN never served the NFC-e: the entry stays where cashiers look for
+    // it and explains that the note's only contingency is the offline one,
+    // which the issue takes by itself when the authority does not answer.
+    connect(m_mnuScan, &QAction::triggered, this, [this] {
+        m_mnuNormal->setChecked(true);
+        m_service.setScan(false);
+        Dialogs::instance().message(scanUnavailableMessage());
+    });
     QMenu* options = menus->addMenu(QStringLiteral("Opções"));
     m_mnuConfiguracao = options->addAction(QStringLiteral("Configuração"));
     m_mnuConfiguracao->setObjectName(QStringLiteral("mnuConfiguracao"));
@@ -150,7 +157,7 @@ movVendasPdvNFCe::movVendasPdvNFCe(DataModules& modules, NfceService& service, Q
 
     connect(&m_service, &NfceService::settingsChanged, this, [this] {
         showSettings();
-        (m_service.scan() ? m_mnuScan : m_mnuNormal)->setChecked(true);
+        m_mnuNormal->setChecked(true);
     });
     connect(&m_service, &NfceService::issueProgress, this, &movVendasPdvNFCe::issueProgress);
     connect(&m_service, &NfceService::issueFinished, this, &movVendasPdvNFCe::issueFinished);
@@ -480,6 +487,16 @@ void movVendasPdvNFCe::PreviewReceipt(const DanfceModel& model, const DanfceSett
         runModal(window);
     else
         window.exec();
+}
+
+} // namespace pdv
+
+namespace pdv {
+
+QString movVendasPdvNFCe::scanUnavailableMessage()
+{
+    return QStringLiteral("A NFC-e não tem contingência SCAN: a única contingência da NFC-e é a offline, que o "
+                          "sistema usa sozinho quando a SEFAZ não responde. A emissão continua Normal.");
 }
 
 } // namespace pdv

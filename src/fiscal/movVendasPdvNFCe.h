@@ -93,6 +93,8 @@ public:
     QPushButton* btnEnviar() const { return m_btnEnviar; }
     QPushButton* btnImprimir() const { return m_btnImprimir; }
     QAction* mnuScan() const { return m_mnuScan; }
+    // What the "SCAN" entry says: the NFC-e has only offline contingency.
+    static QString scanUnavailableMessage();
     QAction* mnuConfiguracao() const { return m_mnuConfiguracao; }
     QAction* mnuConsultar() const { return m_mnuConsultar; }
     QAction* mnuInutilizar() const { return m_mnuInutilizar; }

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <cmath>
+
 namespace pdv::test {
 
 NfceNoteChecks::NfceNoteChecks(QByteArray xml) : m_xml(std::move(xml))
@@ -80,6 +82,65 @@ QString NfceNoteChecks::qrCodeHashProblem(const QString& csc) const
     if (hash.compare(expected, Qt::CaseInsensitive) != 0)
         return QStringLiteral("hash %1, expected %2 for %3").arg(hash, expected, parameters);
     return {};
+}
+
+qint64 NfceNoteChecks::linesSum(const QString& suffix) const
+{
+    qint64 sum = 0;
+    for (const auto& [path, text] : m_elements) {
+        if (path.contains(QStringLiteral("/det/")) && path.endsWith(suffix))
+            sum += std::llround(text.toDouble() * 100.0);
+    }
+    return sum;
+}
+
+qint64 NfceNoteChecks::cents(const QString& path) const
+{
+    qint64 sum = 0;
+    for (const QString& text : texts(path))
+        sum += std::llround(text.toDouble() * 100.0);
+    return sum;
+}
+
+QStringList NfceNoteChecks::ruleProblems() const
+{
+    QStringList problems;
+    const auto total = [&](const char* name) { return cents(QStringLiteral("ICMSTot/") + QLatin1String(name)); };
+    const struct {
+        const char* total;
+        const char* line;
+    } sums[] = {{"vProd", "/prod/vProd"},   {"vDesc", "/prod/vDesc"},   {"vFrete", "/prod/vFrete"},
+                {"vSeg", "/prod/vSeg"},     {"vOutro", "/prod/vOutro"}, {"vBCST", "/vBCST"},
+                {"vST", "/vICMSST"},        {"vIPI", "/IPITrib/vIPI"},  {"vTotTrib", "/imposto/vTotTrib"}};
+    for (const auto& sum : sums) {
+        if (total(sum.total) != linesSum(QLatin1String(sum.line)))
+            problems << QStringLiteral("%1 %2 is not the sum of its lines, %3")
+                            .arg(QLatin1String(sum.total))
+                            .arg(total(sum.total))
+                            .arg(linesSum(QLatin1String(sum.line)));
+    }
+    const qint64 vNF = total("vNF");
+    const qint64 formula = total("vProd") - total("vDesc") - total("vICMSDeson") + total("vST") + total("vFCPST")
+        + total("vFrete") + total("vSeg") + total("vOutro") + total("vII") + total("vIPI") + total("vIPIDevol");
+    if (vNF != formula)
+        problems << QStringLiteral("vNF %1 is not its formula, %2").arg(vNF).arg(formula);
+    const qint64 paid = cents(QStringLiteral("pag/vPag")) + cents(QStringLiteral("detPag/vPag"));
+    const qint64 change = cents(QStringLiteral("pag/vTroco"));
+    if (paid - change != vNF)
+        problems << QStringLiteral("payments %1 less change %2 are not vNF %3").arg(paid).arg(change).arg(vNF);
+    if (text(QStringLiteral("ide/tpAmb")) == QLatin1String("2")
+        && text(QStringLiteral("det/prod/xProd"))
+            != QLatin1String("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"))
+        problems << QStringLiteral("homologation note whose first line is ") + text(QStringLiteral("det/prod/xProd"));
+    if (text(QStringLiteral("ide/mod")) == QLatin1String("65")) {
+        for (const QString& indicator : texts(QStringLiteral("dest/indIEDest"))) {
+            if (indicator != QLatin1String("9"))
+                problems << QStringLiteral("consumer with indIEDest ") + indicator;
+        }
+        if (!texts(QStringLiteral("dest/IE")).isEmpty())
+            problems << QStringLiteral("consumer with an IE");
+    }
+    return problems;
 }
 
 bool NfceNoteChecks::xmlsec1Verifies(const QString& trustedPem, QString* output) const

@@ -28,11 +28,22 @@ public:
     // by `csc` (version 100 of layout 3.10, version 2 of 4.00); otherwise
     // what differs.
     QString qrCodeHashProblem(const QString& csc) const;
+    // What the authorities' business rules find wrong in the note, one line
+    // a problem, empty when none: each total against the sum of its lines
+    // and vNF against its formula; the payments less the change against
+    // vNF; the homologation description of the first line; the consumer of
+    // an NFC-e other than "não contribuinte" or with an IE.
+    QStringList ruleProblems() const;
     // `xmlsec1 --verify` of the note with `trustedPem` as the only trusted
     // certificate; its output in `output`.
     bool xmlsec1Verifies(const QString& trustedPem, QString* output) const;
 
 private:
+    // The sum, in cents, of the texts of the elements under a line (det)
+    // whose path ends with `suffix`.
+    qint64 linesSum(const QString& suffix) const;
+    qint64 cents(const QString& path) const;
+
     QByteArray m_xml;
     QList<std::pair<QString, QString>> m_elements;  // path, text
 };

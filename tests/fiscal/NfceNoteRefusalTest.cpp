@@ -159,10 +159,10 @@ TEST(NfceNoteSettingsTest, TheWorkstationChoosesLayoutEnvironmentCodesAndFolders
         QString cscId;
         QString csc;
     } cases[] = {
-        {"program default", QStringLiteral("3.10"), QStringLiteral("T"), NfeLayout::V310, NfeEnvironment::Homologation,
+        {"3.10 kept by the workstation", QStringLiteral("3.10"), QStringLiteral("T"), NfeLayout::V310,
+         NfeEnvironment::Homologation, QStringLiteral("2"), QStringLiteral("TESTE")},
+        {"no key: the program's default", QString(), QStringLiteral("X"), NfeLayout::V400, NfeEnvironment::Homologation,
          QStringLiteral("2"), QStringLiteral("TESTE")},
-        {"empty key", QString(), QStringLiteral("X"), NfeLayout::V310, NfeEnvironment::Homologation, QStringLiteral("2"),
-         QStringLiteral("TESTE")},
         {"new installations", QStringLiteral(" 4.00 "), QStringLiteral("P"), NfeLayout::V400, NfeEnvironment::Production,
          QStringLiteral("000001"), QStringLiteral("PRODUCAO")},
         {"unknown layout", QStringLiteral("4.01"), QStringLiteral("P"), std::nullopt, NfeEnvironment::Production, {}, {}},
@@ -179,6 +179,9 @@ TEST(NfceNoteSettingsTest, TheWorkstationChoosesLayoutEnvironmentCodesAndFolders
         program.certificate.testId = QStringLiteral("2");
         program.certificate.testCsc = QStringLiteral("TESTE");
         program.approximateTaxPercent = 31.45;
+        program.nfcePaymentCodes = {{7, 17}};
+        program.technicalResponsible = {QStringLiteral("11444777000161"), QStringLiteral("SUPORTE"),
+                                        QStringLiteral("suporte@example.com"), QStringLiteral("2133334444")};
         QString error;
         const std::optional<NfceNoteSettings> s =
             NfceNoteSettings::fromWorkstation(program, installation, QStringLiteral("/opt/pdv/"), QStringLiteral("1.2.3"), &error);
@@ -199,6 +202,10 @@ TEST(NfceNoteSettingsTest, TheWorkstationChoosesLayoutEnvironmentCodesAndFolders
         EXPECT_EQ(s->state, QStringLiteral("RJ"));
         EXPECT_DOUBLE_EQ(s->approximateTaxPercent, 31.45);
         EXPECT_EQ(s->programVersion, QStringLiteral("1.2.3"));
+        EXPECT_EQ(s->paymentCodes, (QMap<int, int>{{7, 17}}));
+        ASSERT_TRUE(s->technicalResponsible.has_value());
+        EXPECT_EQ(s->technicalResponsible->CNPJ, QStringLiteral("11444777000161"));
+        EXPECT_EQ(s->technicalResponsible->email, QStringLiteral("suporte@example.com"));
     }
 }
 

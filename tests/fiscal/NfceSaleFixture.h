@@ -29,7 +29,7 @@ class NfceSaleFixture : public StoreFixture {
 protected:
     // Keys of the rows the fixture adds.
     enum Cfop { SaleCfop = 1, ReturnCfop = 2, ImportCfop = 3 };
-    enum PaymentForm { Cash = 1, CreditCard = 2, StoreCredit = 3, NotNumeric = 4, OtherNumber = 5, Missing = 99 };
+    enum PaymentForm { Cash = 1, CreditCard = 2, StoreCredit = 3, NotNumeric = 4, OtherNumber = 5, Pix = 6, Missing = 99 };
     enum PaymentTerm { AtOnce = 1, ThreeInstalments = 2, NoInstalments = 3 };
     enum Customer { Person = 1, ExemptCompany = 2, Contributor = 3, Foreigner = 4 };
     static constexpr int Carrier = 1;
@@ -100,7 +100,10 @@ protected:
 
     // Rings up a sale: the sale row with `columns` (over a fiscal sale of
     // NFC-e number 00042, CFOP 5.102, paid at once), its items and its
-    // receivables, each posted, the sale current.
+    // receivables, each posted, the sale current. Unless `columns` gives
+    // VL_TOTAL, the sale's total is what the sale screen leaves: the items'
+    // subtotals less their discounts, less the sale's VL_DESCONTO, plus its
+    // VL_FRETE.
     void ringUp(Columns columns, const QList<Item>& items, const QList<Payment>& payments)
     {
         Dataset& sale = store->tblVendas;
@@ -128,6 +131,21 @@ protected:
                 for (const auto& [name, v] : set)
                     ASSERT_TRUE(rows.field(QString::fromLatin1(name)).setValue(v)) << name;
             ASSERT_TRUE(rows.post());
+        }
+        bool totalGiven = false;
+        for (const auto& [name, v] : columns)
+            totalGiven |= QLatin1String(name) == QLatin1String("VL_TOTAL");
+        if (!totalGiven) {
+            Currency total;
+            Dataset& rows = store->tblVendasProdutos;
+            for (bool more = rows.first(); more; more = rows.next())
+                total += rows.field(QStringLiteral("VL_SUBTOTAL")).asCurrency()
+                    - rows.field(QStringLiteral("VL_DESCONTO")).asCurrency();
+            total = total - sale.field(QStringLiteral("VL_DESCONTO")).asCurrency()
+                + sale.field(QStringLiteral("VL_FRETE")).asCurrency();
+            ASSERT_TRUE(sale.edit());
+            ASSERT_TRUE(sale.field(QStringLiteral("VL_TOTAL")).setCurrency(total));
+            ASSERT_TRUE(sale.post());
         }
         for (const Payment& payment : payments) {
             Dataset& rows = store->tblVendasRecebimentos;
@@ -164,7 +182,8 @@ private:
                      {CreditCard, "3", "CARTAO DE CREDITO"},
                      {StoreCredit, "5", "CREDIARIO"},
                      {NotNumeric, "PIX", "PIX DA LOJA"},
-                     {OtherNumber, "7", "CONVENIO"}};
+                     {OtherNumber, "7", "CONVENIO"},
+                     {Pix, "17", "PIX"}};
         for (const auto& f : forms)
             ASSERT_TRUE(insert(QStringLiteral("CTR_FORMASRECEBIMENTO"),
                                {{"ID_FORMARECEBIMENTO", f.id},
@@ -274,6 +293,9 @@ protected:
         s.schemasFolder = nfeSchemaPackage(layout);
         s.approximateTaxPercent = 31.45;  // "Tributos" 3145
         s.programVersion = QStringLiteral("1.2.3");
+        s.technicalResponsible = NfeTechnicalResponsible{QStringLiteral("11444777000161"), QStringLiteral("SUPORTE PDV"),
+                                                         QStringLiteral("suporte@example.com"),
+                                                         QStringLiteral("2133334444")};
         return s;
     }
 };

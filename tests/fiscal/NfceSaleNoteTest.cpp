@@ -4,6 +4,8 @@
 #include "fiscal/NfceNoteBuilder.h"
 #include "platform/nfe/NfeSchemaValidator.h"
 
+#include <QTimeZone>
+
 #include <functional>
 
 namespace pdv::test {
@@ -25,6 +27,8 @@ struct SaleCase {
     std::function<void(const NfeDocument&, NfeLayout, const NfceNoteChecks&)> expect;
     NfceEmissionMode mode = NfceEmissionMode::Normal;
     bool scanMenu = false;
+    // Workstation settings this sale is issued with, over the shop's.
+    std::function<void(NfceNoteSettings&)> configure = {};
 };
 
 // What every note of the shop carries, whatever the sale.
@@ -34,13 +38,9 @@ void expectShopValues(const NfeDocument& d, NfeLayout layout, const NfceNoteChec
     EXPECT_EQ(d.ide.natOp, QStringLiteral("VENDA AO CONSUMIDOR"));
     EXPECT_EQ(d.ide.mod, 65);
     EXPECT_EQ(d.ide.nNF, 42);
-    if (layout == NfeLayout::V310) {
-        EXPECT_EQ(d.ide.cNF, 42);
-    } else {
-        // 4.00's authorities refuse a numeric code equal to the number.
-        EXPECT_NE(d.ide.cNF, 42);
-        EXPECT_GT(d.ide.cNF, 0);
-    }
+    // The authorities refuse a numeric code equal to the number.
+    EXPECT_NE(d.ide.cNF, 42);
+    EXPECT_GT(d.ide.cNF, 0);
     EXPECT_EQ(xml.text(QStringLiteral("ide/cNF")), QString::number(d.ide.cNF).rightJustified(8, u'0'));
     EXPECT_EQ(d.ide.cMunFG, 3304557);
     EXPECT_EQ(d.ide.tpImp, 4);
@@ -49,7 +49,17 @@ void expectShopValues(const NfeDocument& d, NfeLayout layout, const NfceNoteChec
     EXPECT_EQ(d.ide.indFinal, 1);
     EXPECT_EQ(d.ide.procEmi, 0);
     EXPECT_EQ(d.ide.verProc, QStringLiteral("1.2.3"));
-    EXPECT_EQ(xml.text(QStringLiteral("ide/dhEmi")).left(19), QStringLiteral("2026-12-15T10:30:00"));
+    // The workstation's clock runs in UTC (13:30Z); the note is dated in
+    // Rio de Janeiro's legal time.
+    EXPECT_EQ(xml.text(QStringLiteral("ide/dhEmi")), QStringLiteral("2026-12-15T10:30:00-03:00"));
+    EXPECT_EQ(d.ide.idDest, 1);
+    EXPECT_EQ(d.ide.serie, 1);
+    EXPECT_EQ(d.items.value(0).prod.xProd,
+              QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"));
+    if (layout == NfeLayout::V400)
+        EXPECT_EQ(xml.text(QStringLiteral("infRespTec/CNPJ")), QStringLiteral("11444777000161"));
+    else
+        EXPECT_TRUE(xml.texts(QStringLiteral("infRespTec/CNPJ")).isEmpty());
     EXPECT_EQ(d.issuer.CNPJ, QStringLiteral("11222333000181"));
     EXPECT_EQ(d.issuer.xNome, QStringLiteral("EMPRESA DE TESTE LTDA"));
     EXPECT_EQ(d.issuer.xFant, QStringLiteral("MERCADINHO TESTE"));
@@ -102,7 +112,6 @@ TEST_F(NfceSaleNoteTest, EverySaleBecomesASignedValidNoteInBothLayouts)
              ASSERT_EQ(d.items.size(), 1);
              const NfeItem& item = d.items[0];
              EXPECT_EQ(item.prod.cProd, QStringLiteral("000123"));
-             EXPECT_EQ(item.prod.xProd, QStringLiteral("PRODUTO 000123"));
              EXPECT_EQ(item.prod.CFOP, QStringLiteral("5102"));
              EXPECT_EQ(item.prod.uCom, QStringLiteral("UN"));
              EXPECT_EQ(item.prod.uTrib, QStringLiteral("UN"));
@@ -155,20 +164,23 @@ TEST_F(NfceSaleNoteTest, EverySaleBecomesASignedValidNoteInBothLayouts)
                     {{rice, 4, 25.00, 100.00}},
                     {{StoreCredit, 33.34, 30}, {StoreCredit, 33.33, 60}, {StoreCredit, 33.33, 90}});
          },
-         [](const NfeDocument& d, NfeLayout, const NfceNoteChecks&) {
-             EXPECT_EQ(d.ide.indPag, 0);
-             expectPayments(d, {{5, 33.34}, {5, 33.33}, {5, 33.33}});
-         }},
-        {"no receivables",
-         [&] { ringUp({{"VL_TOTAL", 51.80}}, {twoBagsOfRice}, {}); },
          [](const NfeDocument& d, NfeLayout layout, const NfceNoteChecks& xml) {
-             EXPECT_EQ(d.ide.indPag, 2);
-             EXPECT_TRUE(d.payments.isEmpty());
-             if (layout == NfeLayout::V310)
-                 EXPECT_TRUE(xml.texts(QStringLiteral("pag/tPag")).isEmpty());
-             else
-                 EXPECT_EQ(xml.texts(QStringLiteral("detPag/tPag")), QStringList{QStringLiteral("90")});
+             // Due at 30, 60 and 90 days: a prazo.
+             EXPECT_EQ(d.ide.indPag, 1);
+             expectPayments(d, {{5, 33.34}, {5, 33.33}, {5, 33.33}});
+             if (layout == NfeLayout::V400)
+                 EXPECT_EQ(xml.texts(QStringLiteral("detPag/indPag")),
+                           (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
          }},
+        {"PIX by its code and a form whose code is a workstation setting",
+         [&] { ringUp({}, {twoBagsOfRice}, {{Pix, 20.00}, {NotNumeric, 31.80}}); },
+         [](const NfeDocument& d, NfeLayout layout, const NfceNoteChecks&) {
+             if (layout == NfeLayout::V400)
+                 expectPayments(d, {{17, 20.00}, {20, 31.80}});
+             else  // 3.10 predates PIX
+                 expectPayments(d, {{99, 20.00}, {99, 31.80}});
+         },
+         NfceEmissionMode::Normal, false, [](NfceNoteSettings& s) { s.paymentCodes = {{NotNumeric, 20}}; }},
         {"term without instalments, forms by code",
          [&] {
              ringUp({{"VL_TOTAL", 51.80}, {"ID_PRAZORECEBIMENTO", NoInstalments}}, {twoBagsOfRice},
@@ -176,29 +188,32 @@ TEST_F(NfceSaleNoteTest, EverySaleBecomesASignedValidNoteInBothLayouts)
          },
          [](const NfeDocument& d, NfeLayout layout, const NfceNoteChecks& xml) {
              EXPECT_EQ(d.ide.indPag, 2);
-             expectPayments(d, {{99, 20.00}, {1, 20.00}, {99, 11.80}});
+             // Codes that are not the standard's are never passed off as cash.
+             expectPayments(d, {{99, 20.00}, {99, 20.00}, {99, 11.80}});
              if (layout == NfeLayout::V400)
                  EXPECT_EQ(xml.texts(QStringLiteral("detPag/xPag")),
-                           (QStringList{QStringLiteral("PIX DA LOJA"), QStringLiteral("Outros")}));
+                           (QStringList{QStringLiteral("PIX DA LOJA"), QStringLiteral("CONVENIO"), QStringLiteral("Outros")}));
          }},
         {"discount of 10 % on the sale",
          [&] {
              ringUp({{"VL_TOTAL", 59.99}, {"PR_DESCONTO", 10.0}, {"VL_DESCONTO", 6.67}},
-                    {{beans, 1, 33.33, 33.33, {{"VL_DESCONTO", 1.0}}}, {beans, 1, 33.33, 33.33}}, {{Cash, 59.99}});
+                    {{beans, 1, 33.33, 33.33}, {beans, 1, 33.33, 33.33}}, {{Cash, 59.99}});
          },
          [](const NfeDocument& d, NfeLayout, const NfceNoteChecks&) {
+             // The sale's 6.67 spread over the lines, the remainder on the last.
              ASSERT_EQ(d.items.size(), 2);
-             EXPECT_EQ(d.items[0].prod.vDesc, money(3.33));
+             EXPECT_EQ(d.items[0].prod.vDesc, money(3.34));
              EXPECT_EQ(d.items[1].prod.vDesc, money(3.33));
-             EXPECT_EQ(d.total.vDesc, money(6.66));
+             EXPECT_EQ(d.total.vDesc, money(6.67));
              EXPECT_EQ(d.total.vNF, money(59.99));
              EXPECT_EQ(d.items[0].icms.CST, QStringLiteral("60"));
          }},
         {"discount in value only",
          [&] { ringUp({{"VL_TOTAL", 46.80}, {"VL_DESCONTO", 5.0}}, {twoBagsOfRice}, {{Cash, 46.80}}); },
          [](const NfeDocument& d, NfeLayout, const NfceNoteChecks&) {
-             EXPECT_TRUE(d.items[0].prod.vDesc.isZero());
+             EXPECT_EQ(d.items[0].prod.vDesc, money(5.00));
              EXPECT_EQ(d.total.vDesc, money(5.00));
+             EXPECT_EQ(d.total.vNF, money(46.80));
          }},
         {"approximate taxes of a subtotal of 10.00",
          [&] { ringUp({{"VL_TOTAL", 10.00}}, {{rice, 1, 10.00, 10.00}}, {{Cash, 10.00}}); },
@@ -208,8 +223,7 @@ TEST_F(NfceSaleNoteTest, EverySaleBecomesASignedValidNoteInBothLayouts)
          }},
         {"item discounts",
          [&] {
-             ringUp({{"VL_TOTAL", 49.80}, {"VL_DESCONTO", 9.0}}, {{rice, 2, 25.90, 51.80, {{"VL_DESCONTO", 2.0}}}},
-                    {{Cash, 49.80}});
+             ringUp({{"VL_TOTAL", 49.80}}, {{rice, 2, 25.90, 51.80, {{"VL_DESCONTO", 2.0}}}}, {{Cash, 49.80}});
          },
          [](const NfeDocument& d, NfeLayout, const NfceNoteChecks&) {
              EXPECT_EQ(d.items[0].prod.vDesc, money(2.00));
@@ -274,12 +288,6 @@ TEST_F(NfceSaleNoteTest, EverySaleBecomesASignedValidNoteInBothLayouts)
              EXPECT_EQ(d.items[0].icms.CST, QStringLiteral("60"));
              EXPECT_EQ(d.items[0].vTotTrib, money(4.33));  // 13.77 x 31.45 % = 4.3307
          }},
-        {"return of goods under an inbound operation",
-         [&] { ringUp({{"VL_TOTAL", 51.80}, {"ID_CFOP", ReturnCfop}}, {twoBagsOfRice}, {{Cash, 51.80}}); },
-         [](const NfeDocument& d, NfeLayout, const NfceNoteChecks&) {
-             EXPECT_EQ(d.ide.tpNF, 0);
-             EXPECT_EQ(d.items[0].prod.CFOP, QStringLiteral("1202"));
-         }},
         {"regime 1 with substitution: CSOSN 202 and CST 10",
          [&] {
              ringUp({{"VL_TOTAL", 53.30}, {"VL_ICMS_ST_BC", 22.40}, {"VL_ICMS_ST", 1.50}},
@@ -312,11 +320,13 @@ TEST_F(NfceSaleNoteTest, EverySaleBecomesASignedValidNoteInBothLayouts)
              EXPECT_TRUE(d.items[0].icms.CSOSN.isEmpty());
              EXPECT_EQ(d.items[0].icms.CST, QStringLiteral("60"));
              EXPECT_EQ(xml.texts(QStringLiteral("ICMS60/CST")), QStringList{QStringLiteral("60")});
+             // Another state's consumer at the counter is still an internal
+             // operation with a non-contributor.
              ASSERT_TRUE(d.dest.has_value());
              EXPECT_EQ(d.dest->CNPJ, QStringLiteral("11444777000161"));
-             EXPECT_EQ(d.dest->indIEDest, 2);
+             EXPECT_EQ(d.dest->enderDest.UF, QStringLiteral("SP"));
+             EXPECT_EQ(d.dest->indIEDest, 9);
              EXPECT_TRUE(d.dest->IE.isEmpty());
-             EXPECT_EQ(d.ide.idDest, 2);
          }},
         {"regime 3 with substitution, contributor company",
          [&] {
@@ -335,8 +345,9 @@ TEST_F(NfceSaleNoteTest, EverySaleBecomesASignedValidNoteInBothLayouts)
              EXPECT_EQ(icms.pMVAST, 40.0);
              EXPECT_EQ(icms.pRedBCST, 10.0);
              EXPECT_EQ(xml.text(QStringLiteral("ICMS10/vICMSST")), QStringLiteral("1.50"));
-             EXPECT_EQ(d.dest->indIEDest, 1);
-             EXPECT_EQ(d.dest->IE, QStringLiteral("86543210"));
+             EXPECT_EQ(d.dest->indIEDest, 9);
+             EXPECT_TRUE(d.dest->IE.isEmpty());
+             EXPECT_TRUE(xml.texts(QStringLiteral("dest/IE")).isEmpty());
          }},
         {"foreign customer",
          [&] { ringUp({{"VL_TOTAL", 51.80}, {"ID_CLIENTE", Foreigner}, {"ID_CFOP", ImportCfop}}, {twoBagsOfRice}, {{Cash, 51.80}}); },
@@ -349,27 +360,25 @@ TEST_F(NfceSaleNoteTest, EverySaleBecomesASignedValidNoteInBothLayouts)
              EXPECT_EQ(d.dest->enderDest.UF, QStringLiteral("EX"));
              EXPECT_EQ(d.dest->enderDest.cPais, 2496);
              EXPECT_EQ(d.dest->enderDest.xPais, QStringLiteral("ESTADOS UNIDOS"));
-             EXPECT_EQ(d.ide.idDest, 3);
          }},
         {"offline contingency under the SCAN menu",
          [&] { ringUp({{"VL_TOTAL", 51.80}}, {twoBagsOfRice}, {{Cash, 51.80}}); },
          [](const NfeDocument& d, NfeLayout, const NfceNoteChecks& xml) {
              EXPECT_EQ(d.ide.tpEmis, 9);
-             EXPECT_EQ(d.ide.serie, 900);
              EXPECT_EQ(d.ide.xJust, QStringLiteral("Falha de conexão!"));
              EXPECT_EQ(xml.text(QStringLiteral("ide/dhCont")), xml.text(QStringLiteral("ide/dhEmi")));
          },
          NfceEmissionMode::OfflineContingency, true},
-        {"SCAN",
+        {"SCAN, which never served the NFC-e, issues a normal note",
          [&] { ringUp({{"VL_TOTAL", 51.80}}, {twoBagsOfRice}, {{Cash, 51.80}}); },
          [](const NfeDocument& d, NfeLayout, const NfceNoteChecks& xml) {
-             EXPECT_EQ(d.ide.tpEmis, 3);
-             EXPECT_EQ(d.ide.serie, 900);
+             EXPECT_EQ(d.ide.tpEmis, 1);
              EXPECT_TRUE(xml.texts(QStringLiteral("ide/dhCont")).isEmpty());
          },
          NfceEmissionMode::Scan},
     };
 
+    clock.setNow(QDateTime(QDate(2026, 12, 15), QTime(13, 30), Qt::UTC));
     const QString trustedPem = TestCertificateSet::shared().modern.certificatePem;
     for (const SaleCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -377,7 +386,10 @@ TEST_F(NfceSaleNoteTest, EverySaleBecomesASignedValidNoteInBothLayouts)
         c.ringUp();
         for (const NfeLayout layout : {NfeLayout::V310, NfeLayout::V400}) {
             SCOPED_TRACE(nfeLayoutVersion(layout).toStdString());
-            const NfceNote note = NfceNoteBuilder(settings(layout)).build(modules, c.mode, c.scanMenu);
+            NfceNoteSettings issueSettings = settings(layout);
+            if (c.configure)
+                c.configure(issueSettings);
+            const NfceNote note = NfceNoteBuilder(issueSettings).build(modules, c.mode, c.scanMenu);
             ASSERT_TRUE(note.ok()) << note.message.toStdString() << "\n" << note.detail.toStdString();
             const NfceNoteChecks xml(note.xml);
 
@@ -396,6 +408,7 @@ TEST_F(NfceSaleNoteTest, EverySaleBecomesASignedValidNoteInBothLayouts)
             EXPECT_EQ(key.mid(25, 9), QStringLiteral("000000042"));
             EXPECT_EQ(xml.qrCodeHashProblem(Csc), QString());
             EXPECT_FALSE(QString::fromUtf8(note.xml).contains(Csc));
+            EXPECT_EQ(xml.ruleProblems(), QStringList());
 
             expectShopValues(note.document, layout, xml);
             c.expect(note.document, layout, xml);

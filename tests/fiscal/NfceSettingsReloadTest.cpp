@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(CertificateStoreFolder()));
         ASSERT_TRUE(QFile::copy(certificates.modernFile, CertificateStoreFolder() + QStringLiteral("/empresa.pfx")));
         ASSERT_TRUE(QFile::copy(certificates.legacyFile, CertificateStoreFolder() + QStringLiteral("/legado.p12")));
-        ASSERT_TRUE(QFile::link(nfeSchemaPackage(NfeLayout::V310), folder + QStringLiteral("Schemas")));
+        ASSERT_TRUE(QFile::link(nfeSchemaPackage(NfeLayout::V400), folder + QStringLiteral("Schemas")));
         ASSERT_NO_FATAL_FAILURE(acceptBothCertificates());
         InstallationSettings installation = sistema->installation();
         installation.certificatePassword = certificates.password;
@@ -44,7 +44,9 @@ protected:
         QFile ini(Paths::ProgramIniPath());
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("[Certificado]\r\nNumero=%1\r\nEstado=RJ\r\nAmbiente=T\r\nIDTeste=000001\r\n"
-                                 "CSCTeste=%2\r\nID=000002\r\nCSC=%2\r\n[ImpressoraNFCe]\r\nNome=%3\r\n")
+                                 "CSCTeste=%2\r\nID=000002\r\nCSC=%2\r\n[ImpressoraNFCe]\r\nNome=%3\r\n"
+                                 "[ResponsavelTecnico]\r\nCNPJ=11444777000161\r\nContato=SUPORTE PDV\r\n"
+                                 "Email=suporte@example.com\r\nFone=2133334444\r\n")
                       .arg(certificates.modern.serialNumber, Csc, printerFile())
                       .toUtf8());
         ini.close();

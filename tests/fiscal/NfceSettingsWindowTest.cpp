@@ -36,6 +36,7 @@ protected:
         ASSERT_TRUE(store->tblConfiguracao.refresh());
         service = std::make_unique<NfceService>(modules);
         service->settings().note = settings(NfeLayout::V310);
+        service->settings().webService.layout = NfeLayout::V310;
         window = std::make_unique<movVendasPdvNFCe>(modules, *service);
         window->statusChanged = nullptr;
     }

@@ -18,7 +18,7 @@
 namespace pdv::test {
 
 // The NFC-e service and its window over the shop of NfceSaleFixture,
-// issuing in layout 3.10 to a local tax authority, the receipt printer a
+// issuing in layout 4.00 (the program's default) to a local tax authority, the receipt printer a
 // file of the program folder.
 class NfceWindowTest : public NfceNoteFixture {
 protected:
@@ -27,6 +27,9 @@ protected:
         NfceNoteFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // The authority judges dhEmi against its own clock, as the real one
+        // does: the shop's clock must be right.
+        clock.setNow(QDateTime::currentDateTimeUtc());
         ASSERT_TRUE(LocalSefazCertificates::shared().ok()) << LocalSefazCertificates::shared().error.toStdString();
         LocalSefazServerOptions options;
         options.certificateFile = LocalSefazCertificates::shared().serverCertificate;
@@ -40,7 +43,8 @@ protected:
         service->previewReceipt = [this](const DanfceModel& model) { previews.append(model); };
         pointAtLocalAuthority(*service);
         NfceIssueSettings& s = service->settings();
-        s.note = settings(NfeLayout::V310);
+        s.note = settings(NfeLayout::V400);
+        s.webService.layout = s.note.layout;
         s.printerName = printerFile();
         window = std::make_unique<movVendasPdvNFCe>(modules, *service);
         window->showPreview = [this](const DanfceModel& model) { previews.append(model); };

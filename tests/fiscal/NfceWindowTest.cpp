@@ -36,7 +36,7 @@ TEST_F(NfceWindowTest, AnAuthorisedSaleIsIssuedKeptAndPrinted)
     QFile kept(programFolder.path() + QStringLiteral("/NFe/Emitidas/202612/") + key + QStringLiteral("-nfe.xml"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     const QByteArray xml = kept.readAll();
-    EXPECT_TRUE(xml.contains("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"3.10\">"));
+    EXPECT_TRUE(xml.contains("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"));
     EXPECT_TRUE(xml.contains("Id=\"NFe" + key.toLatin1() + '"'));
     EXPECT_TRUE(xml.contains("<nProt>" + protocol.toLatin1() + "</nProt>"));
     EXPECT_TRUE(xml.contains("<cStat>100</cStat>"));

@@ -60,6 +60,32 @@ QHash<QString, QString> readServiceAddresses(const IniFile& ini)
     return addresses;
 }
 
+QMap<int, int> readPaymentCodes(const IniFile& ini)
+{
+    const QString section = QStringLiteral("NFCePagamentos");
+    QMap<int, int> codes;
+    for (const QString& key : ini.readSection(section)) {
+        bool formIsNumber = false;
+        bool codeIsNumber = false;
+        const int form = key.trimmed().toInt(&formIsNumber);
+        const int code = ini.readString(section, key).trimmed().toInt(&codeIsNumber);
+        if (formIsNumber && codeIsNumber)
+            codes.insert(form, code);
+    }
+    return codes;
+}
+
+TechnicalResponsibleSettings readTechnicalResponsible(const IniFile& ini)
+{
+    const QString section = QStringLiteral("ResponsavelTecnico");
+    TechnicalResponsibleSettings maker;
+    maker.cnpj = ini.readString(section, QStringLiteral("CNPJ")).trimmed();
+    maker.contact = ini.readString(section, QStringLiteral("Contato")).trimmed();
+    maker.email = ini.readString(section, QStringLiteral("Email")).trimmed();
+    maker.phone = ini.readString(section, QStringLiteral("Fone")).trimmed();
+    return maker;
+}
+
 } // namespace
 
 ProgramSettings ProgramSettings::read(const IniFile& programIni, const QString& defaultState)
@@ -76,6 +102,8 @@ ProgramSettings ProgramSettings::read(const IniFile& programIni, const QString& 
         programIni.readString(QStringLiteral("NFCe"), QStringLiteral("Sincrono")).trimmed().toUpper();
     if (synchronous == QLatin1String("S") || synchronous == QLatin1String("N"))
         settings.nfceSynchronous = synchronous == QLatin1String("S");
+    settings.nfcePaymentCodes = readPaymentCodes(programIni);
+    settings.technicalResponsible = readTechnicalResponsible(programIni);
     settings.fiscalSummary = readFiscalSummary(programIni);
     settings.onlineServicesAddress = programIni.readString(QStringLiteral("Remoto"), QStringLiteral("Api"));
     settings.nfceServiceAddresses = readServiceAddresses(programIni);

@@ -3,6 +3,7 @@
 #include "platform/settings/NfceCertificateSettings.h"
 
 #include <QHash>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -42,6 +43,16 @@ struct FiscalSummarySettings {
     QString emailCc;       // "EmailCC"
 };
 
+// Section "ResponsavelTecnico": the maker of the program as the NFC-e's
+// technical responsible group (infRespTec, layout 4.00) names it; several
+// states refuse a note without it. Empty CNPJ: the group is left out.
+struct TechnicalResponsibleSettings {
+    QString cnpj;     // "CNPJ"
+    QString contact;  // "Contato"
+    QString email;    // "Email"
+    QString phone;    // "Fone"
+};
+
 // The settings of the program's "sistema.ini" beyond those of the start-up
 // reading (see StartupSettings), each with its default.
 struct ProgramSettings {
@@ -53,13 +64,19 @@ struct ProgramSettings {
     double approximateTaxPercent = 0.0;
     QString saleCfop = QStringLiteral("5.102");  // "CFOP" of "NFCe"
     // "Versao" of "NFCe": the national layout the NFC-e is issued in, "3.10"
-    // or "4.00". The installation tool writes "4.00" for a new workstation;
-    // a file without the key keeps issuing in the layout it always did.
-    QString nfceLayoutVersion = QStringLiteral("3.10");
+    // or "4.00". Empty (no key) is the program's default layout, 4.00: the
+    // authorities switched 3.10 off, so only a workstation that writes it
+    // keeps it.
+    QString nfceLayoutVersion;
     // "Sincrono" of "NFCe": "S" asks the authority to process each note at
     // once (indSinc 1), "N" sends it and queries the receipt; missing or
     // anything else, the state's authoriser decides.
     std::optional<bool> nfceSynchronous;
+    // Section "NFCePagamentos": the NFC-e payment code (tPag) of a payment
+    // form whose CD_FORMARECEBIMENTO is not one of the standard's codes, by
+    // the form's ID_FORMARECEBIMENTO ("7=17" makes form 7 a PIX payment).
+    QMap<int, int> nfcePaymentCodes;
+    TechnicalResponsibleSettings technicalResponsible;
     FiscalSummarySettings fiscalSummary;
     // "Api" of "Remoto": base address of the online services; no default.
     QString onlineServicesAddress;

@@ -180,7 +180,7 @@ TEST_F(NfeWebServiceTest, DuplicateNumberWithAnotherKeyIsRejectedWith539)
 TEST_F(NfeWebServiceTest, TamperedNoteIsRejectedForItsSignature)
 {
     SignedTestDocument note = documents().note(30, 1);
-    note.xml.replace("PRODUTO DE TESTE", "PRODUTO TROCADO");
+    note.xml.replace("<vUnCom>10.00</vUnCom>", "<vUnCom>1.00</vUnCom>");
 
     const NfeWebServiceResult result =
         NfeWebService(serviceSettings()).authorise(note.xml, QStringLiteral("1"));

@@ -22,7 +22,7 @@ const QString kNoteTemplate = QStringLiteral(
     "<emit><CNPJ>%6</CNPJ><xNome>EMPRESA DE TESTE LTDA</xNome><enderEmit><xLgr>RUA DO TESTE</xLgr>"
     "<nro>1</nro><xBairro>CENTRO</xBairro><cMun>3304557</cMun><xMun>RIO DE JANEIRO</xMun><UF>RJ</UF>"
     "<CEP>20000000</CEP></enderEmit><IE>12345678</IE><CRT>1</CRT></emit>"
-    "<det nItem=\"1\"><prod><cProd>1</cProd><cEAN/><xProd>PRODUTO DE TESTE</xProd><NCM>22021000</NCM>"
+    "<det nItem=\"1\"><prod><cProd>1</cProd><cEAN/><xProd>NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL</xProd><NCM>22021000</NCM>"
     "<CFOP>5102</CFOP><uCom>UN</uCom><qCom>1.0000</qCom><vUnCom>10.00</vUnCom><vProd>10.00</vProd>"
     "<cEANTrib/><uTrib>UN</uTrib><qTrib>1.0000</qTrib><vUnTrib>10.00</vUnTrib><indTot>1</indTot></prod>"
     "<imposto><ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS>"

@@ -42,7 +42,7 @@ TEST_F(ProgramSettingsTest, AnEmptyFileGivesEveryDefault)
     EXPECT_FALSE(settings.productDefaults.has_value());
     EXPECT_DOUBLE_EQ(settings.approximateTaxPercent, 0.0);
     EXPECT_EQ(settings.saleCfop, QStringLiteral("5.102"));
-    EXPECT_EQ(settings.nfceLayoutVersion, QStringLiteral("3.10"));
+    EXPECT_TRUE(settings.nfceLayoutVersion.isEmpty());
     EXPECT_TRUE(settings.fiscalSummary.email.isEmpty());
     EXPECT_TRUE(settings.onlineServicesAddress.isEmpty());
 

@@ -48,6 +48,9 @@ pdv::NfceIssueSettings readSettings(const QString& file, const QString& programF
     note.certificatePassword = ini.value(S("certificatePassword")).toString();
     note.schemasFolder = ini.value(S("schemasFolder")).toString();
     note.programVersion = S("1.2.3");
+    // The authority requires the program's maker on notes of layout 4.00.
+    note.technicalResponsible =
+        pdv::NfeTechnicalResponsible{S("11444777000161"), S("SUPORTE PDV"), S("suporte@example.com"), S("2133334444")};
     pdv::NfeWebServiceSettings& ws = s.webService;
     ws.state = S("RJ");
     ws.environment = note.environment;

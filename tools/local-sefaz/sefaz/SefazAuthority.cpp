@@ -1,5 +1,7 @@
 #include "sefaz/SefazAuthority.h"
 
+#include "sefaz/SefazBusinessRules.h"
+
 #include "platform/nfe/NfeWebServiceXml.h"
 #include "platform/nfe/SoapEnvelope.h"
 #include "platform/nfe/XmlSignature.h"
@@ -102,8 +104,11 @@ QString accessKeyOf(const Element& note)
 
 SefazAuthority::SefazAuthority(std::optional<Certificate> answerSigner)
     : m_signer(std::move(answerSigner))
+    , m_rules(std::make_unique<SefazBusinessRules>())
 {
 }
+
+SefazAuthority::~SefazAuthority() = default;
 
 void SefazAuthority::setCancellationDeadline(std::chrono::seconds deadline)
 {
@@ -243,6 +248,9 @@ QByteArray SefazAuthority::judgeNote(NfeLayout layout, const QByteArray& noteXml
         outcome = *forced;
     } else if (!signatureHolds(note)) {
         outcome = kBadSignature;
+    } else if (const std::optional<SefazOutcome> broken =
+                   m_rules->firstBroken(note, QDateTime::currentDateTimeUtc())) {
+        outcome = *broken;
     } else {
         for (const VoidedRange& range : std::as_const(m_voided)) {
             if (range.cnpj == candidate.cnpj && range.model == candidate.model

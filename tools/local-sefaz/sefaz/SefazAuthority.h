@@ -9,10 +9,13 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 namespace pdv::test {
+
+class SefazBusinessRules;
 
 // A forced outcome for one request's decision: the note's protocol of a lot,
 // the event's result, the voiding's or the status' code.
@@ -34,6 +37,7 @@ public:
     // `answerSigner`: when set, protocols (protNFe, retEvento, retInutNFe)
     // carry the authority's signature made with it.
     explicit SefazAuthority(std::optional<Certificate> answerSigner = std::nullopt);
+    ~SefazAuthority();
 
     // Each lot answers "105 Lote em processamento" to this many receipt
     // queries before it is processed. 0 by default.
@@ -81,6 +85,10 @@ public:
     // The state code its answers carry (cUF); "33" unless changed.
     void setStateCode(const QString& code);
 
+    // The business rules every note meets after its signature
+    // (SefazBusinessRules); tests change which states require infRespTec.
+    SefazBusinessRules& businessRules() { return *m_rules; }
+
 private:
     struct Note {
         QString key;
@@ -119,6 +127,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::optional<Certificate> m_signer;
+    std::unique_ptr<SefazBusinessRules> m_rules;
     QString m_stateCode = QStringLiteral("33");
     int m_queriesInProcess = 0;
     Synchronous m_synchronous = Synchronous::Offered;
