@@ -10,9 +10,9 @@
 namespace pdv {
 
 namespace {
-const QString kCodeCell = QStringLiteral("CD_PRODUTO");
-const QString kDescriptionCell = QStringLiteral("TX_PRODUTO");
+// The code cell shows the product list's own code field.
 const QString kCode = QStringLiteral("CD_PRODUTO");
+const QString kDescriptionCell = QStringLiteral("TX_PRODUTO");
 const QString kDescription = QStringLiteral("TX_DESCRICAO");
 const QString kProductId = QStringLiteral("ID_PRODUTO");
 } // namespace
@@ -25,7 +25,7 @@ ProductPickerDelegate::ProductPickerDelegate(const DatasetTableModel& columns, D
 
 bool ProductPickerDelegate::IsPickerField(const QString& field)
 {
-    return field == kCodeCell || field == kDescriptionCell;
+    return field == kCode || field == kDescriptionCell;
 }
 
 bool ProductPickerDelegate::isPicker(const QModelIndex& index) const
@@ -38,7 +38,7 @@ QWidget* ProductPickerDelegate::createEditor(QWidget* parent, const QStyleOption
 {
     if (!isPicker(index))
         return QStyledItemDelegate::createEditor(parent, option, index);
-    const bool byCode = m_columns.fieldAt(index.column()) == kCodeCell;
+    const bool byCode = m_columns.fieldAt(index.column()) == kCode;
     const QString shown = byCode ? kCode : kDescription;
     if (m_products.order() != shown)
         m_products.setOrder(shown);
