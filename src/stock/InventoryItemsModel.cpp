@@ -12,6 +12,16 @@ InventoryItemsModel::InventoryItemsModel(DatasetTableModel* source, QStringList 
     setSourceModel(source);
 }
 
+QVariant InventoryItemsModel::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::BackgroundRole && m_rowColour && index.isValid()) {
+        const QColor colour = m_rowColour(index.row() + 1);
+        if (colour.isValid())
+            return colour;
+    }
+    return QIdentityProxyModel::data(index, role);
+}
+
 Qt::ItemFlags InventoryItemsModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QIdentityProxyModel::flags(index);

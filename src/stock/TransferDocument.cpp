@@ -225,6 +225,22 @@ void TransferDocument::ProductChosen(const QVariant& formerProductId)
         item.field(kQuantity).setFloat(1);
 }
 
+bool TransferDocument::ChooseProduct(int recNo, const QVariant& productId)
+{
+    Dataset& item = items();
+    if (!isEditing() || !hasKey(productId) || !item.checkBrowseMode() || !item.moveTo(recNo))
+        return false;
+    const QVariant formerProductId = item.field(kProduct).value();
+    if (!item.edit())
+        return false;
+    item.field(kProduct).setValue(productId);
+    ProductChosen(formerProductId);
+    if (RecomputeItem())
+        return true;
+    item.cancel();
+    return false;
+}
+
 bool TransferDocument::RecomputeItem()
 {
     Dataset& item = items();

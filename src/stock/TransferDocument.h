@@ -75,6 +75,11 @@ public:
     // price of the transfer's table ("P": the cost), its stock unit, and a
     // quantity of 1 instead of 0.
     void ProductChosen(const QVariant& formerProductId);
+    // The grid's pickers: item `recNo` of the list takes `productId` (one of
+    // the products offered), then ProductChosen and RecomputeItem. Nothing
+    // changes while the transfer is not being edited. False when a write
+    // failed (error shown; the item as it was).
+    bool ChooseProduct(int recNo, const QVariant& productId);
     // VL_TOTAL of the current item (unit price times quantity, four places),
     // the item posted, then the header's totals, posted and left in edit.
     bool RecomputeItem();

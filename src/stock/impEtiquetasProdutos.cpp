@@ -52,6 +52,9 @@ bool isMarkedActive(const Dataset& products)
 
 } // namespace
 
+const QColor impEtiquetasProdutos::MarkedRowColour = QColor(0x00, 0xFF, 0xFF); // aqua
+const QColor impEtiquetasProdutos::UnmarkedRowColour = QColor(Qt::white);
+
 impEtiquetasProdutos::impEtiquetasProdutos(DataModules& modules, QWidget* parent)
     : mstMaster(*modules.sistema, QStringLiteral("impEtiquetasProdutos"), parent)
     , m_modules(modules)
@@ -128,6 +131,10 @@ impEtiquetasProdutos::impEtiquetasProdutos(DataModules& modules, QWidget* parent
                          {kMark, QStringLiteral("Imprimir")},
                          {QStringLiteral("NR_ETIQUETAS"), QStringLiteral("Etiquetas"), QStringLiteral("0")}});
     auto* editable = new InventoryItemsModel(m_model, {QStringLiteral("NR_ETIQUETAS")}, this);
+    // Marked products stand out in aqua among the white rows.
+    editable->setRowColour([&products](int recNo) {
+        return products.valueAt(recNo, kMark).toString() == QLatin1String("S") ? MarkedRowColour : UnmarkedRowColour;
+    });
     m_grid->setModel(editable);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

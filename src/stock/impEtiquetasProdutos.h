@@ -2,6 +2,8 @@
 
 #include "widgets/mstMaster.h"
 
+#include <QColor>
+
 #include <functional>
 
 class QLineEdit;
@@ -50,6 +52,9 @@ public:
     QRadioButton* rbtFabricante() const { return m_byMaker; }
 
     static const QString LegendText;
+    // The grid's rows: marked for printing, and the others.
+    static const QColor MarkedRowColour;
+    static const QColor UnmarkedRowColour;
 
 private:
     void searchBy(const QString& field);

@@ -1,6 +1,7 @@
 #include "movTransferencias.h"
 
 #include "stock/InventoryItemsModel.h"
+#include "stock/ProductPickerDelegate.h"
 #include "stock/TransferForm.h"
 #include "stock/TransferTicket.h"
 
@@ -181,9 +182,19 @@ void movTransferencias::buildWindow()
     m_grid = new QTableView;
     m_grid->setObjectName(QStringLiteral("grdItens"));
     m_itemModel = new DatasetTableModel(this);
-    auto* editable = new InventoryItemsModel(m_itemModel, {QStringLiteral("NR_QUANTIDADE"), QStringLiteral("VL_UNITARIO"),
+    // The code and description cells open the product pickers; a product
+    // chosen there is the rules' to apply, never written to the cell.
+    auto* editable = new InventoryItemsModel(m_itemModel, {QStringLiteral("CD_PRODUTO"), QStringLiteral("TX_PRODUTO"),
+                                                           QStringLiteral("NR_QUANTIDADE"), QStringLiteral("VL_UNITARIO"),
                                                            QStringLiteral("CD_LOTE")}, this);
     m_grid->setModel(editable);
+    m_grid->setItemDelegate(new ProductPickerDelegate(
+        *m_itemModel, m_document.products(),
+        [this](int row, const QVariant& productId) {
+            m_document.ChooseProduct(row + 1, productId);
+            showTransfer();
+        },
+        m_grid));
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->horizontalHeader()->setStretchLastSection(true);

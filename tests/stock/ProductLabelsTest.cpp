@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QTableView>
 #include <QTemporaryDir>
 
 namespace pdv::test {
@@ -261,6 +262,38 @@ TEST_F(ProductLabelsWindowTest, MarksStayOnTheProductsUntilClearedWithTheirLots)
     EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Posição de Impressão"),
                                             QStringLiteral("Não existem produtos selecionados para impressão.")}));
     EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(ProductLabelsWindowTest, MarkedRowsArePaintedAquaAndTheOthersWhite)
+{
+    addMarked(42, QStringLiteral("AB-123"), 2);
+    ASSERT_TRUE(insert(QStringLiteral("STR_PRODUTOS"), {{"ID_PRODUTO", 50},
+                                                        {"CD_PRODUTO", QStringLiteral("50")},
+                                                        {"TX_DESCRICAO", QStringLiteral("OUTRO")},
+                                                        {"TP_SITUACAO", QStringLiteral("A")}}));
+    auto window = openWindow();
+    const QAbstractItemModel* grid = window->grdProdutos()->model();
+    // Code -> the colour of every cell of its row.
+    const auto colours = [grid] {
+        QMap<QString, QList<QColor>> rows;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            for (int column = 0; column < grid->columnCount(); ++column)
+                rows[grid->index(row, 0).data().toString()] << grid->index(row, column).data(Qt::BackgroundRole).value<QColor>();
+        return rows;
+    };
+    const QColor aqua(0x00, 0xFF, 0xFF);
+    const QColor white(Qt::white);
+    const int columns = grid->columnCount();
+    EXPECT_EQ(colours(), (QMap<QString, QList<QColor>>{{QStringLiteral("AB-123"), QList<QColor>(columns, aqua)},
+                                                       {QStringLiteral("50"), QList<QColor>(columns, white)}}));
+
+    // Marking and unmarking repaint the row at once.
+    ASSERT_TRUE(store->tblProdutos.locate(QStringLiteral("ID_PRODUTO"), 50));
+    ASSERT_TRUE(window->AlternarMarca());
+    ASSERT_TRUE(store->tblProdutos.locate(QStringLiteral("ID_PRODUTO"), 42));
+    ASSERT_TRUE(window->AlternarMarca());
+    EXPECT_EQ(colours(), (QMap<QString, QList<QColor>>{{QStringLiteral("AB-123"), QList<QColor>(columns, white)},
+                                                       {QStringLiteral("50"), QList<QColor>(columns, aqua)}}));
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 
 #include <QFile>
 #include <functional>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTemporaryDir>
 
 namespace pdv::test {
@@ -301,6 +303,102 @@ TEST_F(TransferTest, TheSearchPageSelectsByNumberDateAndMissingArrival)
             numbers << document().transfer().valueAt(recNo, QStringLiteral("CD_TRANSFERENCIA")).toString();
         EXPECT_EQ(numbers, c.numbers);
     }
+}
+
+// The item grid's code and description cells, driven as the view drives
+// its delegate: the picker opened on the cell, a text left in it, the data
+// committed and the editor closed.
+class TransferGridTest : public TransferTest {
+protected:
+    void SetUp() override
+    {
+        TransferTest::SetUp();
+        ASSERT_TRUE(sql(QStringLiteral("UPDATE STR_PRODUTOS SET VL_VENDA_C = 20, VL_CUSTO = 15 WHERE ID_PRODUTO = ?"),
+                        {trousers}));
+        ASSERT_TRUE(document().products().refresh());
+        window = std::make_unique<movTransferencias>(modules);
+        ASSERT_TRUE(window->isReady());
+        window->show();
+    }
+
+    QComboBox* openPicker(int row, int column)
+    {
+        QTableView* grid = window->grdItens();
+        const QModelIndex cell = grid->model()->index(row, column);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        return qobject_cast<QComboBox*>(grid->indexWidget(cell));
+    }
+
+    void leave(QComboBox* picker, const QString& text)
+    {
+        picker->setEditText(text);
+        QAbstractItemDelegate* delegate = window->grdItens()->itemDelegate();
+        emit delegate->commitData(picker);
+        emit delegate->closeEditor(picker, QAbstractItemDelegate::SubmitModelCache);
+    }
+
+    static QStringList offered(const QComboBox* picker)
+    {
+        QStringList texts;
+        for (int i = 0; i < picker->count(); ++i)
+            texts << picker->itemText(i);
+        return texts;
+    }
+
+    QString storedUnit()
+    {
+        return value(QStringLiteral("SELECT TX_UNIDADE FROM STR_TRANSFERENCIAS_PRODUTOS")).toString();
+    }
+
+    std::unique_ptr<movTransferencias> window;
+};
+
+TEST_F(TransferGridTest, AProductPickedInTheGridTakesItsUnitThePriceOfTheTableAndAQuantity)
+{
+    enum Column { Code = 0, Description = 1 };
+    window->Novo();
+    ASSERT_EQ(window->document().ScanCode(QStringLiteral("002"), QStringLiteral("0")), TransferDocument::Scan::Added);
+    const struct {
+        const char* table;
+        Column column;
+        const char* text;
+        int product;
+        double price;
+        const char* unit;
+    } cases[] = {
+        {"A", Code, "001", shirt, 10, "PÇ"},
+        {"C", Description, "calça jeans", trousers, 20, "UN"},
+        {"P", Code, "001", shirt, 6.5, "PÇ"}, // "CUSTO"
+        {"P", Description, "CALÇA JEANS", trousers, 15, "UN"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.table), QString::fromUtf8(c.text)).toStdString());
+        window->document().transfer().field(QStringLiteral("TP_TABELA")).setValue(QLatin1String(c.table));
+        ASSERT_TRUE(window->grdItens()->model()->setData(window->grdItens()->model()->index(0, 3), QStringLiteral("0")));
+        QComboBox* picker = openPicker(0, c.column);
+        ASSERT_NE(picker, nullptr);
+        leave(picker, QString::fromUtf8(c.text));
+        EXPECT_EQ(storedItems(), (QMap<int, QList<double>>{{c.product, {1, c.price, c.price}}}));
+        EXPECT_EQ(storedUnit(), QString::fromUtf8(c.unit));
+        EXPECT_DOUBLE_EQ(header("VL_TOTAL").toDouble(), c.price);
+        EXPECT_EQ(header("NR_ITENS").toInt(), 1);
+        EXPECT_EQ(window->grdItens()->model()->index(0, Code).data().toString(),
+                  c.product == shirt ? QStringLiteral("001") : QStringLiteral("002"));
+    }
+
+    // Only the active products are offered, in the order of the cell; a
+    // text naming none of them, the inactive product's code included,
+    // leaves the item as it was.
+    QComboBox* codes = openPicker(0, Code);
+    ASSERT_NE(codes, nullptr);
+    EXPECT_EQ(offered(codes), (QStringList{QStringLiteral("001"), QStringLiteral("002")}));
+    leave(codes, QStringLiteral("003"));
+    QComboBox* descriptions = openPicker(0, Description);
+    ASSERT_NE(descriptions, nullptr);
+    EXPECT_EQ(offered(descriptions), (QStringList{QStringLiteral("CALÇA JEANS"), QStringLiteral("CAMISA POLO AZUL MARINHO")}));
+    leave(descriptions, QStringLiteral("CAMISA"));
+    EXPECT_EQ(storedItems(), (QMap<int, QList<double>>{{trousers, {1, 15, 15}}}));
 }
 
 class TransferPrintingTest : public TransferTest {
