@@ -193,10 +193,10 @@ TEST_F(FiscalSaleEndToEndTest, AnAuthorisedSaleEndsWithItsProtocolItsKeptNoteAnd
     finish();
 
     EXPECT_TRUE(screenClosed()) << dialogs.texts().join(u'|').toStdString();
+    // Layout 4.00 is authorised at once (indSinc 1): no receipt to query.
     EXPECT_EQ(waitMessages, (QStringList{QStringLiteral("Gerando Cupom Fiscal, aguarde..."),
                                          QStringLiteral("Verificando Status do servico..."),
-                                         QStringLiteral("Enviando dados da NFe..."),
-                                         QStringLiteral("Consultando Recibo de Lote...")}));
+                                         QStringLiteral("Enviando dados da NFe...")}));
     ASSERT_NE(screen->waitingMessage(), nullptr);
     EXPECT_FALSE(screen->waitingMessage()->isVisible());
 
@@ -204,7 +204,7 @@ TEST_F(FiscalSaleEndToEndTest, AnAuthorisedSaleEndsWithItsProtocolItsKeptNoteAnd
     EXPECT_EQ(row[0].toString(), QStringLiteral("E"));
     const QString protocol = row[1].toString();
     EXPECT_FALSE(protocol.isEmpty());
-    EXPECT_FALSE(row[2].toString().isEmpty());
+    EXPECT_TRUE(row[2].toString().isEmpty()); // no receipt number when answered at once
     const QString key = row[3].toString();
     ASSERT_EQ(key.size(), 44);
     EXPECT_FALSE(row[4].toString().isEmpty());
@@ -289,6 +289,8 @@ TEST_F(FiscalSaleEndToEndTest, ANoteWithoutAnAnswerSaysItWaitsAndTheRetryTakesIt
     ringUpOnTheScreen();
     if (HasFatalFailure())
         return;
+    // An authoriser that takes the lot and answers with a receipt.
+    server->authority().setSynchronousService(SefazAuthority::Synchronous::ReceiptInstead);
     server->queue(SefazReply{});  // the status query
     server->queue(SefazReply{});  // the lot, received and judged
     for (int query = 0; query < 20; ++query)

@@ -102,7 +102,7 @@ TEST_F(NfceContingencyTest, AClickOnThePanelSendsThePendingNoteAndFillsItsSale)
     EXPECT_EQ(row[0].toString(), QStringLiteral("E"));
     const QString protocol = row[1].toString();
     EXPECT_FALSE(protocol.isEmpty());
-    EXPECT_FALSE(row[2].toString().isEmpty());
+    EXPECT_TRUE(row[2].toString().isEmpty()); // authorised at once: no receipt number
     EXPECT_EQ(row[3].toString(), key);  // printed with this key, sent with it
 
     QFile kept(programFolder.path() + QStringLiteral("/NFe/Emitidas/202612/") + key + QStringLiteral("-nfe.xml"));

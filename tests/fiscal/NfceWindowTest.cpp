@@ -28,7 +28,7 @@ TEST_F(NfceWindowTest, AnAuthorisedSaleIsIssuedKeptAndPrinted)
     const QString receipt = row[2].toString();
     const QString key = row[3].toString();
     EXPECT_FALSE(protocol.isEmpty());
-    EXPECT_FALSE(receipt.isEmpty());
+    EXPECT_TRUE(receipt.isEmpty()); // 4.00 is authorised at once: no receipt number
     ASSERT_EQ(key.size(), 44);
     EXPECT_EQ(key.mid(25, 9), QStringLiteral("000000042"));  // nNF in the key
     EXPECT_EQ(server->authority().noteSituation(key), QStringLiteral("100"));
@@ -175,8 +175,7 @@ TEST_F(NfceWindowTest, TheServiceIssuesOneNoteAtATimeTellingEachStepAfterItRetur
 
     EXPECT_FALSE(service->isIssuing());
     EXPECT_EQ(events, (QStringList{QStringLiteral("started"), QStringLiteral("Verificando Status do servico..."),
-                                   QStringLiteral("Enviando dados da NFe..."),
-                                   QStringLiteral("Consultando Recibo de Lote..."), QStringLiteral("authorised")}));
+                                   QStringLiteral("Enviando dados da NFe..."), QStringLiteral("authorised")}));
     EXPECT_EQ(saleRow()[0].toString(), QStringLiteral("E"));
     // Nobody's window: the service shows nothing itself.
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
