@@ -265,7 +265,10 @@ void dtmStore::defineDatasets()
     // Customer orders.
     defineTable(tblPedidos, allSql(QStringLiteral("STR_PEDIDOS"), QStringLiteral("CD_PEDIDO")), QStringLiteral("STR_PEDIDOS"),
            QStringLiteral("ID_PEDIDO"));
-    defineTable(tblPedidosProdutos, itemsWithProductSql(QStringLiteral("STR_PEDIDOS_PRODUTOS"), QStringLiteral("ID_PEDIDO")),
+    // Billed into a sale in the order they were typed on the order.
+    defineTable(tblPedidosProdutos,
+                itemsWithProductSql(QStringLiteral("STR_PEDIDOS_PRODUTOS"), QStringLiteral("ID_PEDIDO"),
+                                    QStringLiteral("STR_PEDIDOS_PRODUTOS.ID_ITEM")),
            QStringLiteral("STR_PEDIDOS_PRODUTOS"), QStringLiteral("ID_ITEM"));
     tblPedidosProdutos.setMaster(&tblPedidos, {QStringLiteral("ID_PEDIDO")});
     defineTable(tblPedidosComponentes, detailSql(QStringLiteral("STR_PEDIDOS_COMPONENTES"), QStringLiteral("ID_ITEM")),

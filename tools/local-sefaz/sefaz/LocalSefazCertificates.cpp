@@ -55,10 +55,12 @@ bool runOpenssl(const QStringList& arguments, QString* error,
     return false;
 }
 
+// Eight bytes with the high bit clear: the DER form (what the program and
+// Windows show) then reads the same as openssl's, with no leading zero byte.
 QString randomSerial()
 {
     return QStringLiteral("0x%1%2")
-        .arg(QRandomGenerator::global()->generate() | 0x10000000u, 0, 16)
+        .arg((QRandomGenerator::global()->generate() | 0x10000000u) & 0x7FFFFFFFu, 0, 16)
         .arg(QRandomGenerator::global()->generate() | 0x10000000u, 0, 16);
 }
 
