@@ -4,9 +4,9 @@
 
 namespace pdv {
 
-void ShowReport(dtmSistema& sistema, const ReportLayout& builtIn, const ReportDataSource* source)
+void ShowReport(dtmSistema& sistema, const ReportLayout& builtIn, const ReportDataSource* source, QWidget* parent)
 {
-    frmVisualizarRelatorio viewer(sistema, builtIn, source);
+    frmVisualizarRelatorio viewer(sistema, builtIn, source, parent);
     viewer.exec();
 }
 

@@ -8,7 +8,9 @@ namespace pdv {
 
 // The rows a report reads: a count and a value by row and field name, read
 // in any order and without moving any cursor. DatasetReportSource gives a
-// Dataset's rows; ReportMemoryTable holds rows of its own.
+// Dataset's rows; ReportMemoryTable holds rows of its own;
+// ReportSourceWithDetails adds the named detail lists a layout's
+// sub-reports print.
 class ReportDataSource {
 public:
     virtual ~ReportDataSource() = default;
@@ -20,6 +22,14 @@ public:
     // The names of the fields it has, for the layout designer to offer;
     // empty when the source cannot tell.
     virtual QStringList fieldNames() const { return {}; }
+    // The detail list a sub-report names (ReportSubReport::source); null
+    // when the source has none of that name, which prints the sub-report
+    // without rows.
+    virtual const ReportDataSource* detailSource(const QString& name) const
+    {
+        Q_UNUSED(name);
+        return nullptr;
+    }
 };
 
 } // namespace pdv

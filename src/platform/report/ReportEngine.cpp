@@ -27,12 +27,64 @@ QRectF fitted(const QRectF& box, const QSize& imageSize)
             size.height()};
 }
 
+// Some rows of another source, in the order given.
+class SelectedRows final : public ReportDataSource {
+public:
+    SelectedRows(const ReportDataSource* source, std::vector<int> rows) : m_source(source), m_rows(std::move(rows)) {}
+
+    int rowCount() const override { return static_cast<int>(m_rows.size()); }
+    QVariant value(int row, const QString& field) const override
+    {
+        if (!m_source || row < 0 || row >= rowCount())
+            return {};
+        return m_source->value(m_rows[static_cast<size_t>(row)], field);
+    }
+
+private:
+    const ReportDataSource* m_source;
+    std::vector<int> m_rows;
+};
+
+// A link value as the index compares it: a key read from the database as a
+// double matches the same key held as an integer in memory.
+QString linkKey(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return QString::number(value.toDouble(), 'g', 17);
+    default:
+        return value.toString();
+    }
+}
+
 } // namespace
 
+// The rows one sub-report prints under one detail row; the pipeline reads
+// the selection, so both live and move together.
+struct ReportEngine::SubReportRows {
+    SubReportRows(const ReportDataSource* source, std::vector<int> rows)
+        : selection(source, std::move(rows)), pipeline(&selection, {})
+    {
+    }
+    SelectedRows selection;
+    ReportDataPipeline pipeline;
+};
+
 ReportEngine::ReportEngine(const ReportLayout& layout, const ReportDataSource* source)
-    : m_layout(layout), m_data(source, groupFields(layout))
+    : m_layout(layout), m_source(source), m_data(source, groupFields(layout))
 {
 }
+
+ReportEngine::~ReportEngine() = default;
 
 ReportRun ReportEngine::run()
 {
@@ -40,6 +92,8 @@ ReportRun ReportEngine::run()
     if (!m_printedAt.isValid())
         m_printedAt = Clock::instance().now();
     m_plans.clear();
+    m_subReportRows.clear();
+    m_detailIndexes.assign(m_layout.subReports.size(), std::nullopt);
     if (layOut() && draw(&result.pages))
         return result;
     result.pages.clear();
@@ -71,7 +125,7 @@ void ReportEngine::startPage()
     place(m_layout.pageHeader, -1, 0, -1);
 }
 
-void ReportEngine::place(const ReportBand& band, int row, int firstRow, int lastRow)
+void ReportEngine::place(const ReportBand& band, int row, int firstRow, int lastRow, const ReportDataPipeline* data)
 {
     if (!band.isPrinted())
         return;
@@ -92,9 +146,9 @@ void ReportEngine::place(const ReportBand& band, int row, int firstRow, int last
     // pushed from page to page for ever.
     if (&band != &m_layout.pageHeader && m_y + band.heightMm > bottomOfBody(m_layout) + 1e-9 && !onlyHeader) {
         startPage();
-        return place(band, row, firstRow, lastRow);
+        return place(band, row, firstRow, lastRow, data);
     }
-    m_plans.back().bands.push_back(Placement{&band, m_y, row, firstRow, lastRow});
+    m_plans.back().bands.push_back(Placement{&band, m_y, row, firstRow, lastRow, 0, data});
     if (sideBySide) {
         m_lineY = m_y;
         m_column = 1;
@@ -119,6 +173,7 @@ bool ReportEngine::layOut()
         if (plan.firstDetailRow < 0)
             plan.firstDetailRow = row;
         plan.lastDetailRow = row;
+        placeSubReports(row);
         for (int level = groups - 1; level >= 0; --level) {
             if (!m_data.endsGroup(level, row))
                 continue;
@@ -130,6 +185,46 @@ bool ReportEngine::layOut()
     }
     place(m_layout.summary, rows - 1, 0, rows - 1);
     return checkpoint(ReportProgress::Phase::Layout, rows, rows);
+}
+
+void ReportEngine::placeSubReports(int row)
+{
+    for (size_t index = 0; index < m_layout.subReports.size(); ++index) {
+        const ReportSubReport& subReport = m_layout.subReports[index];
+        const ReportDataSource* detail = m_source ? m_source->detailSource(subReport.source) : nullptr;
+        std::vector<int> rows = detail ? subReportRows(index, *detail, row) : std::vector<int>();
+        m_subReportRows.push_back(std::make_unique<SubReportRows>(detail, std::move(rows)));
+        const ReportDataPipeline* data = &m_subReportRows.back()->pipeline;
+        const int count = data->rowCount();
+        place(subReport.header, count > 0 ? 0 : -1, 0, count - 1, data);
+        for (int detailRow = 0; detailRow < count; ++detailRow)
+            place(subReport.detail, detailRow, 0, detailRow, data);
+        place(subReport.summary, count - 1, 0, count - 1, data);
+    }
+}
+
+std::vector<int> ReportEngine::subReportRows(size_t index, const ReportDataSource& detail, int row)
+{
+    const ReportSubReport& subReport = m_layout.subReports[index];
+    if (!subReport.isLinked()) {
+        std::vector<int> all(static_cast<size_t>(detail.rowCount()));
+        for (int detailRow = 0; detailRow < detail.rowCount(); ++detailRow)
+            all[static_cast<size_t>(detailRow)] = detailRow;
+        return all;
+    }
+    std::optional<DetailIndex>& byKey = m_detailIndexes[index];
+    if (!byKey) {
+        byKey.emplace();
+        for (int detailRow = 0; detailRow < detail.rowCount(); ++detailRow) {
+            const QString key = linkKey(detail.value(detailRow, subReport.detailField));
+            if (!key.isNull())
+                (*byKey)[key].push_back(detailRow);
+        }
+    }
+    // A master row without a link value has no details, even when some
+    // detail rows lack theirs too.
+    const QString key = linkKey(m_data.value(row, subReport.masterField));
+    return key.isNull() ? std::vector<int>() : byKey->value(key);
 }
 
 bool ReportEngine::draw(std::vector<ReportPage>* pages)
@@ -165,7 +260,7 @@ bool ReportEngine::draw(std::vector<ReportPage>* pages)
 void ReportEngine::drawBand(const Placement& placement, int pageNumber, int pageCount, ReportPage* page)
 {
     ReportExpressionContext context;
-    context.data = &m_data;
+    context.data = placement.data ? placement.data : &m_data;
     context.row = placement.row;
     context.firstRow = placement.firstRow;
     context.lastRow = placement.lastRow;

@@ -11,6 +11,8 @@
 #include <QImage>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace pdv {
@@ -51,6 +53,7 @@ public:
 
     // A null source gives a report without detail rows.
     ReportEngine(const ReportLayout& layout, const ReportDataSource* source);
+    ~ReportEngine();
 
     // The moment [DATE] and [TIME] show; by default the clock's now at run().
     void setPrintedAt(const QDateTime& moment) { m_printedAt = moment; }
@@ -70,7 +73,13 @@ private:
         int firstRow;
         int lastRow;
         double x = 0; // from the left margin: the column of a detail row
+        // The rows the band reads; null: the report's own.
+        const ReportDataPipeline* data = nullptr;
     };
+    struct SubReportRows;
+    // The detail rows of each sub-report by link value, built at the first
+    // row that needs them.
+    using DetailIndex = QHash<QString, std::vector<int>>;
     struct PagePlan {
         std::vector<Placement> bands;
         int firstDetailRow = -1;
@@ -79,7 +88,10 @@ private:
 
     bool layOut();
     void startPage();
-    void place(const ReportBand& band, int row, int firstRow, int lastRow);
+    void place(const ReportBand& band, int row, int firstRow, int lastRow,
+               const ReportDataPipeline* data = nullptr);
+    void placeSubReports(int row);
+    std::vector<int> subReportRows(size_t index, const ReportDataSource& detail, int row);
     bool draw(std::vector<ReportPage>* pages);
     void drawBand(const Placement& placement, int pageNumber, int pageCount, ReportPage* page);
     void drawElement(const ReportElement& element, const QPointF& origin, const ReportExpressionContext& context,
@@ -87,6 +99,7 @@ private:
     bool checkpoint(ReportProgress::Phase phase, int done, int total);
 
     const ReportLayout& m_layout;
+    const ReportDataSource* m_source;
     ReportDataPipeline m_data;
     ReportTextExpander m_expander;
     QDateTime m_printedAt;
@@ -100,6 +113,8 @@ private:
     int m_column = 0;
     double m_lineY = 0;
     QHash<const ReportElement*, QImage> m_images;
+    std::vector<std::unique_ptr<SubReportRows>> m_subReportRows;
+    std::vector<std::optional<DetailIndex>> m_detailIndexes;
 };
 
 } // namespace pdv

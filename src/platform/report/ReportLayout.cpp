@@ -192,6 +192,35 @@ bool pageFromJson(const QJsonObject& object, ReportPageSetup* page, QString* err
     return true;
 }
 
+QJsonObject subReportToJson(const ReportSubReport& subReport)
+{
+    return {{"source", subReport.source},           {"masterField", subReport.masterField},
+            {"detailField", subReport.detailField}, {"header", bandToJson(subReport.header)},
+            {"detail", bandToJson(subReport.detail)}, {"summary", bandToJson(subReport.summary)}};
+}
+
+bool subReportFromJson(const QJsonObject& object, ReportSubReport* subReport, QString* error)
+{
+    ReportSubReport read;
+    read.source = object.value("source").toString();
+    read.masterField = object.value("masterField").toString();
+    read.detailField = object.value("detailField").toString();
+    if (read.source.isEmpty()) {
+        *error = QStringLiteral("sub-relatório sem fonte de dados");
+        return false;
+    }
+    if (read.masterField.isEmpty() != read.detailField.isEmpty()) {
+        *error = QStringLiteral("ligação do sub-relatório \"%1\" incompleta").arg(read.source);
+        return false;
+    }
+    if (!bandFromJson(object.value("header"), &read.header, error) ||
+        !bandFromJson(object.value("detail"), &read.detail, error) ||
+        !bandFromJson(object.value("summary"), &read.summary, error))
+        return false;
+    *subReport = std::move(read);
+    return true;
+}
+
 } // namespace
 
 QByteArray ReportLayout::toJson() const
@@ -200,7 +229,7 @@ QByteArray ReportLayout::toJson() const
     for (const ReportGroup& group : groups)
         groupArray.append(QJsonObject{
             {"field", group.field}, {"header", bandToJson(group.header)}, {"footer", bandToJson(group.footer)}});
-    const QJsonObject root{
+    QJsonObject root{
         {"format", 1},
         {"name", name},
         {"page", pageToJson(page)},
@@ -211,6 +240,14 @@ QByteArray ReportLayout::toJson() const
         {"summary", bandToJson(summary)},
         {"pageFooter", bandToJson(pageFooter)},
     };
+    // Written only when there are sub-reports, so that a layout without
+    // them is stored exactly as before they existed.
+    if (!subReports.empty()) {
+        QJsonArray subReportArray;
+        for (const ReportSubReport& subReport : subReports)
+            subReportArray.append(subReportToJson(subReport));
+        root.insert("subReports", subReportArray);
+    }
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -247,6 +284,12 @@ ReportStatus ReportLayout::fromJson(const QByteArray& json, ReportLayout* layout
             !bandFromJson(object.value("footer"), &group.footer, &error))
             return fail(error);
         read.groups.push_back(std::move(group));
+    }
+    for (const QJsonValue& value : root.value("subReports").toArray()) {
+        ReportSubReport subReport;
+        if (!subReportFromJson(value.toObject(), &subReport, &error))
+            return fail(error);
+        read.subReports.push_back(std::move(subReport));
     }
     *layout = std::move(read);
     return ReportStatus::success();

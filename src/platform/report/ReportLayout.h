@@ -21,12 +21,33 @@ struct ReportGroup {
     bool operator==(const ReportGroup&) const = default;
 };
 
+// A list of detail rows printed under each row of the report's own data
+// (the references of a customer under the customer): the rows of the
+// source named `source` (ReportDataSource::detailSource) whose
+// `detailField` equals the printing row's `masterField`, or every row of
+// that source when the link fields are empty. The header prints once
+// before the rows and the summary once after them, with the sums and
+// counts of those rows; both print even when there are no rows, so that an
+// empty list still shows its heading and its zero totals.
+struct ReportSubReport {
+    QString source;
+    QString masterField;
+    QString detailField;
+    ReportBand header;
+    ReportBand detail;
+    ReportBand summary;
+
+    bool isLinked() const { return !masterField.isEmpty() && !detailField.isEmpty(); }
+    bool operator==(const ReportSubReport&) const = default;
+};
+
 // The layout of a banded report: the paper, and the bands printed in this
 // order:
 //   page header   at the top of every page
 //   title         once, on the first page below the page header
 //   group headers outermost first, when a group starts
 //   detail        once per row of the data
+//   sub-reports   in their order, under each detail row
 //   group footers innermost first, when a group ends
 //   summary       once, after the last row
 //   page footer   at the bottom of every page
@@ -41,6 +62,7 @@ public:
     ReportBand title;
     std::vector<ReportGroup> groups; // outermost first
     ReportBand detail;
+    std::vector<ReportSubReport> subReports;
     ReportBand summary;
     ReportBand pageFooter;
 

@@ -51,6 +51,10 @@ std::vector<ReportBandRef> ReportLayoutEditor::bands() const
     for (int group = 0; group < groups; ++group)
         all.push_back({Kind::GroupHeader, group});
     all.push_back({Kind::Detail});
+    const int subReports = static_cast<int>(m_layout.subReports.size());
+    for (int subReport = 0; subReport < subReports; ++subReport)
+        for (Kind kind : {Kind::SubReportHeader, Kind::SubReportDetail, Kind::SubReportSummary})
+            all.push_back({kind, subReport});
     for (int group = groups - 1; group >= 0; --group)
         all.push_back({Kind::GroupFooter, group});
     all.push_back({Kind::Summary});
@@ -72,6 +76,14 @@ ReportBand* ReportLayoutEditor::mutableBand(const ReportBandRef& ref)
         ReportGroup& group = m_layout.groups[static_cast<size_t>(ref.group)];
         return ref.kind == Kind::GroupHeader ? &group.header : &group.footer;
     }
+    if (ref.isSubReportBand()) {
+        if (ref.group < 0 || ref.group >= static_cast<int>(m_layout.subReports.size()))
+            return nullptr;
+        ReportSubReport& subReport = m_layout.subReports[static_cast<size_t>(ref.group)];
+        if (ref.kind == Kind::SubReportHeader)
+            return &subReport.header;
+        return ref.kind == Kind::SubReportDetail ? &subReport.detail : &subReport.summary;
+    }
     switch (ref.kind) {
     case Kind::PageHeader:
         return &m_layout.pageHeader;
@@ -85,6 +97,9 @@ ReportBand* ReportLayoutEditor::mutableBand(const ReportBandRef& ref)
         return &m_layout.pageFooter;
     case Kind::GroupHeader:
     case Kind::GroupFooter:
+    case Kind::SubReportHeader:
+    case Kind::SubReportDetail:
+    case Kind::SubReportSummary:
         break;
     }
     return nullptr;
@@ -95,6 +110,8 @@ QString ReportLayoutEditor::bandCaption(const ReportBandRef& ref) const
     using Kind = ReportBandRef::Kind;
     const QString groupField =
         ref.isGroupBand() && hasBand(ref) ? m_layout.groups[static_cast<size_t>(ref.group)].field : QString();
+    const QString subReportSource =
+        ref.isSubReportBand() && hasBand(ref) ? m_layout.subReports[static_cast<size_t>(ref.group)].source : QString();
     switch (ref.kind) {
     case Kind::PageHeader:
         return QStringLiteral("Cabeçalho da Página");
@@ -104,6 +121,12 @@ QString ReportLayoutEditor::bandCaption(const ReportBandRef& ref) const
         return QStringLiteral("Cabeçalho do Grupo: %1").arg(groupField);
     case Kind::Detail:
         return QStringLiteral("Detalhe");
+    case Kind::SubReportHeader:
+        return QStringLiteral("Sub-relatório %1: Cabeçalho").arg(subReportSource);
+    case Kind::SubReportDetail:
+        return QStringLiteral("Sub-relatório %1: Detalhe").arg(subReportSource);
+    case Kind::SubReportSummary:
+        return QStringLiteral("Sub-relatório %1: Resumo").arg(subReportSource);
     case Kind::GroupFooter:
         return QStringLiteral("Rodapé do Grupo: %1").arg(groupField);
     case Kind::Summary:

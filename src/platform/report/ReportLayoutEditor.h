@@ -9,14 +9,30 @@
 namespace pdv {
 
 // Names one band of a layout. Group bands are addressed by the group's
-// index (0 = outermost); the other kinds ignore `group`.
+// index (0 = outermost) and sub-report bands by the sub-report's index,
+// both in `group`; the other kinds ignore it.
 struct ReportBandRef {
-    enum class Kind { PageHeader, Title, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
+    enum class Kind {
+        PageHeader,
+        Title,
+        GroupHeader,
+        Detail,
+        SubReportHeader,
+        SubReportDetail,
+        SubReportSummary,
+        GroupFooter,
+        Summary,
+        PageFooter
+    };
 
     Kind kind = Kind::Detail;
     int group = -1;
 
     bool isGroupBand() const { return kind == Kind::GroupHeader || kind == Kind::GroupFooter; }
+    bool isSubReportBand() const
+    {
+        return kind == Kind::SubReportHeader || kind == Kind::SubReportDetail || kind == Kind::SubReportSummary;
+    }
     bool operator==(const ReportBandRef&) const = default;
 };
 
@@ -68,7 +84,8 @@ public:
     std::vector<ReportBandRef> bands() const;
     // Null for a band the layout does not have (a group index out of range).
     const ReportBand* band(const ReportBandRef& ref) const;
-    // "Detalhe", "Cabeçalho do Grupo: CD_CLIENTE", ...
+    // "Detalhe", "Cabeçalho do Grupo: CD_CLIENTE",
+    // "Sub-relatório BANCOS: Detalhe", ...
     QString bandCaption(const ReportBandRef& ref) const;
 
     // The band new elements go into: the selected element's band, or the
