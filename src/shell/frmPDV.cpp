@@ -16,6 +16,7 @@
 #include "exchange/frmEnviarDados.h"
 #include "exchange/frmReceberDados.h"
 #include "cash/movDespesas.h"
+#include "customers/cadIndicacoes.h"
 #include "data/DatasetFields.h"
 #include "data/DataModules.h"
 #include "data/dtmController.h"
@@ -181,7 +182,8 @@ void frmPDV::buildMenus()
     QMenu* registration = menu("mnuCadastro", QStringLiteral("&Cadastro"));
     addEntry(registration, "mnuClientes", QStringLiteral("Clientes"), QKeySequence(Qt::CTRL | Qt::Key_C), nullptr);
     addEntry(registration, "mnuProdutos", QStringLiteral("Produtos"), QKeySequence(Qt::CTRL | Qt::Key_P), &frmPDV::openProducts);
-    addEntry(registration, "mnuIndicacoes", QStringLiteral("Indicacões"), QKeySequence(Qt::CTRL | Qt::Key_I), nullptr);
+    addEntry(registration, "mnuIndicacoes", QStringLiteral("Indicacões"), QKeySequence(Qt::CTRL | Qt::Key_I),
+             &frmPDV::openWindow<cadIndicacoes>);
     registration->addSeparator();
     addEntry(registration, "mnuConfiguracao", QStringLiteral("Configuração"), none, &frmPDV::openConfiguration);
     registration->addSeparator();

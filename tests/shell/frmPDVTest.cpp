@@ -303,7 +303,7 @@ TEST_F(frmPDVTest, MenusAndToolbarAsTheCashierKnowsThem)
     } entries[] = {
         {"mnuClientes", "Clientes", QKeySequence(Qt::CTRL | Qt::Key_C), false},
         {"mnuProdutos", "Produtos", QKeySequence(Qt::CTRL | Qt::Key_P), true},
-        {"mnuIndicacoes", "Indicacões", QKeySequence(Qt::CTRL | Qt::Key_I), false},
+        {"mnuIndicacoes", "Indicacões", QKeySequence(Qt::CTRL | Qt::Key_I), true},
         {"mnuConfiguracao", "Configuração", {}, true},
         {"mnuLogoff", "&Efetuar Logoff", QKeySequence(Qt::Key_F12), true},
         {"mnuSair", "&Sair", {}, true},
