@@ -50,5 +50,8 @@ else
   echo "demo-setup: $schemas não existe; o programa dirá qual pacote de schemas falta." >&2
 fi
 
+# The postal-code database with the demo's small sample (a few made-up
+# streets of the shop's city and 01001-000), reloaded on every run.
 "$PDV_SETUP_PROGRAM" --database "$demo/loja.fdb" --program-folder "$program_folder" --demo \
+  --postal-database "$demo/cep.fdb" --postal-file "$root/db/demo/cep.txt" \
   "${extra[@]}" --sefaz "https://127.0.0.1:$port" --sefaz-ca "$authority/sefaz-ca.pem"

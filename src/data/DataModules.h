@@ -8,6 +8,7 @@ class dtmController;
 class dtmStore;
 class dtmService;
 class dtmHuman;
+class dtmCep;
 
 // The program's data modules, created once at start-up in this order and
 // kept until the end. A module reads another only through this set, and
@@ -21,6 +22,9 @@ struct DataModules {
     dtmStore* store = nullptr;
     dtmService* service = nullptr;
     dtmHuman* human = nullptr;
+    // The postal-code database, made right after the system module; its
+    // look-up may be unavailable (see dtmCep).
+    dtmCep* cep = nullptr;
 };
 
 } // namespace pdv

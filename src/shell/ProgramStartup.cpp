@@ -6,6 +6,7 @@
 #include "shell/SingleInstance.h"
 #include "shell/frmPDV.h"
 #include "shell/frmSplash.h"
+#include "data/dtmCep.h"
 #include "data/dtmController.h"
 #include "data/dtmCustomer.h"
 #include "data/dtmHuman.h"
@@ -17,6 +18,8 @@
 #include "online/dtmRemoto.h"
 #include "reports/PointOfSaleMailAccount.h"
 
+#include "platform/settings/IniFile.h"
+#include "platform/settings/Paths.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
@@ -57,6 +60,7 @@ ProgramStartup::~ProgramStartup()
     m_controller.reset();
     m_customer.reset();
     m_modules = DataModules{};
+    m_cep.reset();
     m_sistema.reset();
     m_signalClose.reset();
 }
@@ -150,8 +154,11 @@ void ProgramStartup::createOnlineServicesModule()
 
 void ProgramStartup::createPostalCodeModule()
 {
-    // The postal-code data module (dtmCep) of the customer registration is
-    // created here, after the system data module.
+    // Where the postal database lives is a workstation setting; a server
+    // takes the installation's database password.
+    m_cep = std::make_unique<dtmCep>(dtmCep::ConfiguredLocation(IniFile(Paths::ProgramIniPath())),
+                                     m_sistema->installation().databasePassword);
+    m_modules.cep = m_cep.get();
 }
 
 void ProgramStartup::createNfceService()

@@ -14,6 +14,7 @@ class dtmController;
 class dtmStore;
 class dtmService;
 class dtmHuman;
+class dtmCep;
 class dtmRemoto;
 class frmPDV;
 class NfceService;
@@ -28,7 +29,8 @@ class ProgramSignalClose;
 //   3. the online services module;
 //   4. the system data module: settings, database, checks, seeding (it
 //      may end the program with its message);
-//   5. the postal-code module;
+//   5. the postal-code module (dtmCep: "Cep" of "Dados" names its
+//      database; without it the look-up is unavailable, nothing ends);
 //   6. the main window: with "CONSULTA" or "CADASTRO" the customer window,
 //      which this version does not have yet (a message, then the end);
 //      otherwise the NFC-e service, then frmPDV, which gets it;
@@ -86,6 +88,7 @@ private:
     std::unique_ptr<dtmRemoto> m_remoto;
     DataModules m_modules;
     std::unique_ptr<dtmSistema> m_sistema;
+    std::unique_ptr<dtmCep> m_cep;
     std::unique_ptr<dtmCustomer> m_customer;
     std::unique_ptr<dtmController> m_controller;
     std::unique_ptr<dtmStore> m_store;

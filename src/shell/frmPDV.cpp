@@ -17,6 +17,7 @@
 #include "exchange/frmReceberDados.h"
 #include "cash/movDespesas.h"
 #include "customers/cadIndicacoes.h"
+#include "customers/movCrediario.h"
 #include "data/DatasetFields.h"
 #include "data/DataModules.h"
 #include "data/dtmController.h"
@@ -202,7 +203,7 @@ void frmPDV::buildMenus()
              &frmPDV::startSale);
     addEntry(movement, "mnuReimprimirVenda", QStringLiteral("Reimprimir Venda"), QKeySequence(Qt::CTRL | Qt::Key_R),
              &frmPDV::reprintSale);
-    addEntry(movement, "mnuCrediario", QStringLiteral("Recebimento de Crediário"), none, nullptr);
+    addEntry(movement, "mnuCrediario", QStringLiteral("Recebimento de Crediário"), none, &frmPDV::openWindow<movCrediario>);
     addEntry(movement, "mnuDespesas", QStringLiteral("Despesas"), none, &frmPDV::openExpenses);
     movement->addSeparator();
     addEntry(movement, "mnuFechamentoCaixa", QStringLiteral("Fechamento de Caixa"), none, &frmPDV::openCashClosing);

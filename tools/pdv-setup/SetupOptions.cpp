@@ -62,7 +62,18 @@ SetupOptionsParsing SetupOptions::parse(const QStringList& arguments, const QStr
     const QCommandLineOption sefazCa(QStringLiteral("sefaz-ca"),
                                      QStringLiteral("Certificado raiz (PEM) em que se confia para o endereço da SEFAZ."),
                                      QStringLiteral("ARQUIVO"));
-    parser.addOptions({help, database, programFolder, demo, pageSize, schemas, certificate, sefaz, sefazCa});
+    const QCommandLineOption postalDatabase(
+        QStringLiteral("postal-database"),
+        QStringLiteral("Banco de dados de CEP (caminho do arquivo, ou servidor:caminho): criado quando não existe e "
+                       "gravado no sistema.ini."),
+        QStringLiteral("NOME"));
+    const QCommandLineOption postalFile(
+        QStringLiteral("postal-file"),
+        QStringLiteral("Carrega no banco de CEP um arquivo de CEP (texto UTF-8 separado por tabulações; substitui o "
+                       "conteúdo)."),
+        QStringLiteral("ARQUIVO"));
+    parser.addOptions({help, database, programFolder, demo, pageSize, schemas, certificate, sefaz, sefazCa,
+                       postalDatabase, postalFile});
 
     if (!parser.parse(arguments)) {
         qCWarning(lcSetup).noquote() << "command line refused:" << parser.errorText();
@@ -99,11 +110,22 @@ SetupOptionsParsing SetupOptions::parse(const QStringList& arguments, const QStr
     }
     if (!options.authorityCaFile.isEmpty() && !QFileInfo(options.authorityCaFile).isFile())
         return refused(QStringLiteral("O certificado raiz %1 não foi encontrado.").arg(options.authorityCaFile));
-    const bool fiscalPieces = !options.schemaPackage.isEmpty() || !options.certificateFile.isEmpty()
-        || !options.authorityAddress.isEmpty() || !options.authorityCaFile.isEmpty();
+    options.postalFile = absolute(parser.value(postalFile));
+    options.postalDatabaseName = parser.value(postalDatabase).trimmed();
+    if (!options.postalFile.isEmpty() && options.postalDatabaseName.isEmpty())
+        return refused(QStringLiteral("O arquivo de CEP precisa do banco de CEP: --postal-database NOME."));
+    {
+        ConnectionOptions postal;
+        postal.databaseName = options.postalDatabaseName;
+        if (!postal.databaseName.isEmpty() && !postal.isRemote())
+            options.postalDatabaseName = absolute(options.postalDatabaseName);
+    }
+    const bool workstationPieces = !options.schemaPackage.isEmpty() || !options.certificateFile.isEmpty()
+        || !options.authorityAddress.isEmpty() || !options.authorityCaFile.isEmpty()
+        || !options.postalDatabaseName.isEmpty();
 
     options.databaseName = parser.value(database).trimmed();
-    if (options.databaseName.isEmpty() && !fiscalPieces)
+    if (options.databaseName.isEmpty() && !workstationPieces)
         return refused(QStringLiteral("Informe o banco de dados com --database NOME."));
     if (options.databaseName.isEmpty() && parser.isSet(demo))
         return refused(QStringLiteral("A loja de demonstração precisa do banco de dados: --database NOME."));

@@ -24,8 +24,12 @@ struct SetupOptions {
     QString certificateFile;  // the taxpayer's PKCS#12 file
     QString authorityAddress; // https address of the authority's services
     QString authorityCaFile;  // PEM root of that authority
+    // The postal-code database (see PostalDatabaseSetup): its name as
+    // --database takes it, and a postal file to load into it.
+    QString postalDatabaseName;
+    QString postalFile;
 
-    // Only the fiscal pieces: no database step.
+    // Only the fiscal or postal pieces: no shop database step.
     bool fiscalOnly() const { return databaseName.isEmpty(); }
 
     // `arguments` as QCoreApplication::arguments() gives them (program

@@ -12,7 +12,20 @@
 
 namespace pdv {
 
-ShopDatabase::ShopDatabase(const ConnectionOptions& options) : m_connection(options) {}
+ShopDatabase::Schema ShopDatabase::Schema::shop()
+{
+    return {DatabaseSchema::shopTableNames(), &DatabaseSchema::createShopTables};
+}
+
+ShopDatabase::Schema ShopDatabase::Schema::postal()
+{
+    return {DatabaseSchema::postalTableNames(), &DatabaseSchema::createPostalTables};
+}
+
+ShopDatabase::ShopDatabase(const ConnectionOptions& options, Schema schema)
+    : m_connection(options), m_schema(std::move(schema))
+{
+}
 
 SetupStatus ShopDatabase::prepare()
 {
@@ -26,7 +39,7 @@ SetupStatus ShopDatabase::prepare()
     if (relations->isEmpty())
         return applySchema();
 
-    const QStringList shopTables = DatabaseSchema::shopTableNames();
+    const QStringList& shopTables = m_schema.tableNames;
     QStringList missing;
     for (const QString& table : shopTables) {
         if (!relations->contains(table))
@@ -102,7 +115,7 @@ SetupStatus ShopDatabase::applySchema()
     qCInfo(lcSetup) << "applying the shop schema";
     // One transaction: the database gets every table or none, so a failure
     // never leaves a schema that a later run would refuse as partial.
-    const bool applied = m_connection.beginTransaction() && DatabaseSchema::createShopTables(m_connection)
+    const bool applied = m_connection.beginTransaction() && m_schema.createTables(m_connection)
                          && m_connection.commit();
     if (applied)
         return SetupStatus::success();

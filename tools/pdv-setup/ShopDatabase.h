@@ -16,10 +16,20 @@ namespace pdv {
 // what the installer can do about it.
 class ShopDatabase {
 public:
-    explicit ShopDatabase(const ConnectionOptions& options);
+    // The tables a database of the system must hold, and the script that
+    // creates them: the shop's, or the postal-code database's.
+    struct Schema {
+        QStringList tableNames;
+        bool (*createTables)(Connection&);
+        static Schema shop();
+        static Schema postal();
+    };
+
+    explicit ShopDatabase(const ConnectionOptions& options, Schema schema = Schema::shop());
 
     // Opens the database, creating it (dialect 1, WIN1252, the options' page
-    // size) when it does not exist, and makes sure it holds every shop table:
+    // size) when it does not exist, and makes sure it holds every table of
+    // its schema ("shop table" below):
     // - created now, or existing with no table at all: the schema is applied
     //   in one transaction; when that fails a database created now is
     //   dropped again and an existing one is left without tables;
@@ -41,6 +51,7 @@ public:
     SetupStatus loadDemoWhenNoPointOfSale(bool& loaded);
 
     void close() { m_connection.close(); }
+    Connection& connection() { return m_connection; }
 
 private:
     SetupStatus openOrCreate();
@@ -50,6 +61,7 @@ private:
     std::optional<QStringList> userRelations();
 
     Connection m_connection;
+    Schema m_schema;
     bool m_created = false;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/ui/ConsoleDialogs.h"
 #include "FiscalWorkstation.h"
 #include "Installation.h"
+#include "PostalDatabaseSetup.h"
 #include "RecordedProgramExit.h"
 #include "SetupOptions.h"
 
@@ -41,6 +42,7 @@ public:
 
 // pdv-setup --database NAME [--program-folder DIR] [--demo] [--page-size N]
 //           [--schemas PACKAGE] [--certificate FILE.pfx] [--sefaz URL] [--sefaz-ca FILE]
+//           [--postal-database NAME [--postal-file FILE]]
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -66,6 +68,13 @@ int main(int argc, char** argv)
         }
     } else {
         pdv::Paths::SetExeDir(parsing.options->programFolder);
+    }
+    if (!parsing.options->postalDatabaseName.isEmpty()) {
+        const pdv::SetupStatus postal = pdv::PostalDatabaseSetup(*parsing.options, out).run();
+        if (!postal) {
+            services.dialogs.message(postal.message(), pdv::Dialogs::Kind::Error);
+            return kFailed;
+        }
     }
     const pdv::SetupStatus fiscal = pdv::FiscalWorkstation(*parsing.options, out).run();
     if (!fiscal) {

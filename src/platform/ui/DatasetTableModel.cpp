@@ -61,6 +61,8 @@ int DatasetTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(columns().size());
 }
 
+const QString DatasetTableModel::DatePicture = QStringLiteral("dd/mm/yyyy");
+
 QString DatasetTableModel::DisplayText(const QVariant& value, const QString& picture)
 {
     if (value.isNull())
@@ -69,6 +71,9 @@ QString DatasetTableModel::DisplayText(const QVariant& value, const QString& pic
     case QMetaType::QDate:
         return FormatDate(value.toDate());
     case QMetaType::QDateTime:
+        // Dialect 1 keeps dates as timestamps: a date column shows its day only.
+        if (picture == DatePicture)
+            return FormatDate(value.toDateTime().date());
         return FormatDateTime(value.toDateTime());
     case QMetaType::Double:
     case QMetaType::Float:

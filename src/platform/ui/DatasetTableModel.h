@@ -24,7 +24,7 @@ public:
     struct Column {
         QString field;
         QString caption;   // the field name when empty
-        QString picture {}; // FormatFloat picture for numbers; empty: shortest text
+        QString picture {}; // FormatFloat picture for numbers, DatePicture for a day; empty: shortest text
     };
 
     explicit DatasetTableModel(QObject* parent = nullptr);
@@ -44,6 +44,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The picture of a timestamp column shown as its day alone.
+    static const QString DatePicture;
     // The text a cell shows for `value` with `picture`.
     static QString DisplayText(const QVariant& value, const QString& picture = {});
 
