@@ -1,5 +1,7 @@
 #include "fiscal/NfceNoteMail.h"
 
+#include "fiscal/KeptNoteFinder.h"
+
 #include "fiscal/NfceProcessedNote.h"
 #include "fiscal/NfceStoredNote.h"
 
@@ -81,8 +83,11 @@ NfceNoteMailResult NfceNoteMail::send(const QString& address)
                        QStringLiteral("invalid recipient address"));
     const Dataset& sale = m_modules.store->tblVendas;
     const QString key = trimmedText(sale.value(QStringLiteral("CD_NFE_CHAVE")));
-    const QString xmlPath =
-        NfceIssuedNotePath(m_settings.programFolder, sale.value(QStringLiteral("DT_VENDA")).toDate(), key);
+    // Wherever the note was filed since: the month folder or the sorting
+    // folders of the verification and the fiscal summary.
+    QString xmlPath = KeptNoteFinder(m_settings.programFolder).find(key, sale.value(QStringLiteral("DT_VENDA")).toDate());
+    if (xmlPath.isEmpty())
+        xmlPath = NfceIssuedNotePath(m_settings.programFolder, sale.value(QStringLiteral("DT_VENDA")).toDate(), key);
     QString error;
     const std::optional<NfceStoredNote> note = NfceStoredNote::load(xmlPath, &error);
     if (!note)

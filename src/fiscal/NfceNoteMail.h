@@ -22,7 +22,8 @@ struct NfceNoteMailResult {
 
 // E-mails the NFC-e of the sale current in the store data module: its
 // receipt as a PDF (written to the "Pdf" folder of the program folder) and
-// its kept XML (NFe/Emitidas/<yyyymm of DT_VENDA>/<key>-nfe.xml), through
+// its kept XML (NFe/Emitidas/<yyyymm of DT_VENDA>/<key>-nfe.xml, or where
+// the supervision windows filed it since: KeptNoteFinder), through
 // the point of sale's mail account, with a copy to the user's
 // TX_EMAIL_COPIA when set.
 class NfceNoteMail {

@@ -1,5 +1,7 @@
 #include "fiscal/movVendasPdvNFCe.h"
 
+#include "fiscal/KeptNoteFinder.h"
+
 #include "fiscal/NfceContingency.h"
 #include "fiscal/NfceNumberVoiding.h"
 #include "fiscal/NfceVoidingVerdict.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/ScreenCursor.h"
 
 #include <QActionGroup>
+#include <QFileInfo>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -345,7 +348,17 @@ void movVendasPdvNFCe::btnEnviarClick()
 void movVendasPdvNFCe::btnImprimirClick()
 {
     const NfceIssueSettings& settings = m_service.settings();
-    const QString path = chooseNoteFile(settings.programFolder + QStringLiteral("nfe"));
+    // The folder of the current sale's note wherever it was filed since.
+    QString folder = settings.programFolder + QStringLiteral("nfe");
+    if (m_modules.store && m_modules.store->tblVendas.isActive() && !m_modules.store->tblVendas.isEmpty()) {
+        const Dataset& sale = m_modules.store->tblVendas;
+        const QString kept = KeptNoteFinder(settings.programFolder)
+                                 .find(sale.value(QStringLiteral("CD_NFE_CHAVE")).toString().trimmed(),
+                                       sale.value(QStringLiteral("DT_VENDA")).toDate());
+        if (!kept.isEmpty())
+            folder = QFileInfo(kept).absolutePath();
+    }
+    const QString path = chooseNoteFile(folder);
     if (path.isEmpty())
         return;
     QString error;

@@ -29,6 +29,8 @@
 #include "fiscal/movVendasPdvNFCe.h"
 #include "fiscal/CertificateExpiryCheck.h"
 #include "fiscal/frmInutilizarNotas.h"
+#include "fiscal/frmVerificarNotasEmitidas.h"
+#include "fiscal/relResumoFiscalNovo.h"
 #include "sales/frmGerenciaVendas.h"
 #include "online/dtmRemoto.h"
 #include "sales/SaleReceipt.h"
@@ -222,12 +224,14 @@ void frmPDV::buildMenus()
     QMenu* exchange = menu("mnuIntegracao", QStringLiteral("Integração"));
     addEntry(exchange, "mnuEnviarDados", QStringLiteral("Enviar Dados"), none, &frmPDV::openDataExport);
     addEntry(exchange, "mnuReceberDados", QStringLiteral("Receber Dados"), none, &frmPDV::openDataImport);
-    addEntry(exchange, "mnuRelatorioFiscal", QStringLiteral("Transmitir Relatório Fiscal"), none, nullptr);
+    addEntry(exchange, "mnuRelatorioFiscal", QStringLiteral("Transmitir Relatório Fiscal"), none,
+             &frmPDV::openFiscalSummary);
 
     m_tools = menu("mnuFerramentas", QStringLiteral("Ferramentas"));
     addEntry(m_tools, "mnuInutilizarNotas", QStringLiteral("Inutilizar Notas não emitidas"), none,
              &frmPDV::openNumberVoiding);
-    addEntry(m_tools, "mnuVerificarNotas", QStringLiteral("Verificar Notas Fiscais"), none, nullptr);
+    addEntry(m_tools, "mnuVerificarNotas", QStringLiteral("Verificar Notas Fiscais"), none,
+             &frmPDV::openNoteVerification);
     m_tools->menuAction()->setVisible(sistema().TechnicianMode);
 
     QMenu* help = menu("mnuAjuda", QStringLiteral("Ajuda"));
@@ -629,6 +633,18 @@ void frmPDV::openSalesManagement()
 void frmPDV::openNumberVoiding()
 {
     frmInutilizarNotas window(m_modules, m_nfce, this);
+    showModal(window);
+}
+
+void frmPDV::openNoteVerification()
+{
+    frmVerificarNotasEmitidas window(m_modules, m_nfce, this);
+    showModal(window);
+}
+
+void frmPDV::openFiscalSummary()
+{
+    relResumoFiscalNovo window(m_modules, m_nfce, this);
     showModal(window);
 }
 

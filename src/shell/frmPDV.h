@@ -169,6 +169,8 @@ private:
     void warnAboutCertificateExpiry(); // NFC-e certificate validity
     void openSalesManagement();         // "Gerência de Vendas"
     void openNumberVoiding();           // "Inutilizar Notas não emitidas"
+    void openNoteVerification();        // "Verificar Notas Fiscais"
+    void openFiscalSummary();           // "Transmitir Relatório Fiscal"
 
     // Menu entries that work in this version.
     void openConfiguration();
