@@ -63,7 +63,7 @@ NfeQrCodeData NfeQrCodeData::fromDocument(const NfeDocument& document, const QSt
     data.tpEmis = document.ide.tpEmis;
     if (document.dest) {
         const NfeRecipient& dest = *document.dest;
-        data.recipientId = !F::digits(dest.CNPJ).isEmpty() ? F::digits(dest.CNPJ)
+        data.recipientId = !F::cnpj(dest.CNPJ).isEmpty()   ? F::cnpj(dest.CNPJ)
             : !F::digits(dest.CPF).isEmpty()               ? F::digits(dest.CPF)
                                                            : F::text(dest.idEstrangeiro);
     }
