@@ -28,7 +28,7 @@ schemas="$root/../shared/nfe-schemas/PL_009_V4"
 
 # The demo company's CNPJ, as the demo data defines it: the certificate must
 # belong to the issuer of the notes.
-cnpj=$(sed -n "s/^ *TX_CNPJ *= *'\([0-9./-]*\)'.*/\1/p" "$root/db/demo/demo.sql" | head -n 1 | tr -dc '0-9')
+cnpj=$(sed -n "s/^ *TX_CNPJ *= *'\([0-9A-Za-z./-]*\)'.*/\1/p" "$root/db/demo/demo.sql" | head -n 1 | tr -dc '0-9A-Za-z' | tr 'a-z' 'A-Z')
 
 extra=()
 # The taxpayer's certificate is issued once per demo; its password is made

@@ -5,7 +5,9 @@
 #include "core/ProgramExit.h"
 
 #include "platform/settings/FileCheck.h"
+#include "platform/settings/IniFile.h"
 #include "platform/settings/InstallationSettingsFile.h"
+#include "platform/settings/NfceCscMigration.h"
 #include "platform/settings/Paths.h"
 #include "platform/settings/ProgramInfo.h"
 #include "platform/settings/StartupSettings.h"
@@ -174,7 +176,12 @@ bool dtmSistema::Initialize(const QStringList& arguments)
         ProgramExit::instance().endProgram(1);
         return false;
     }
-    setInstallation(*installation.settings);
+    InstallationSettings settings = *installation.settings;
+    IniFile programIni(Paths::ProgramIniPath());
+    if (const FileStatus moved = NfceCscMigration::run(programIni, InstallationSettingsFile(), settings); !moved)
+        qCWarning(lcSistema) << "the NFC-e security codes stay in the program's INI file until the next start:"
+                             << moved.message();
+    setInstallation(settings);
 
     const StartupReading startup = ReadStartupSettings(arguments, m_installation.technicianCode);
     if (!startup.ok()) {

@@ -4,6 +4,7 @@
 
 #include "platform/nfe/CertificateStore.h"
 #include "platform/nfe/NfeQrCode.h"
+#include "platform/nfe/NfeQrCodeAddresses.h"
 #include "platform/nfe/NfeSchemaValidator.h"
 #include "platform/nfe/NfeXmlWriter.h"
 #include "platform/nfe/XmlSignature.h"
@@ -79,9 +80,12 @@ NfceNote NfceNoteBuilder::build(DataModules& modules, NfceEmissionMode mode, boo
         return failed(note, digest.message, digest.detail);
 
     QString qrCodeError;
-    const std::optional<NfeSupplement> supplement = NfeQrCode::supplement(
-        m_settings.layout, NfeQrCodeData::fromDocument(note.document, digest.text, m_settings.cscId, m_settings.csc),
-        m_settings.state, &qrCodeError);
+    NfeQrCodeData qrCode = NfeQrCodeData::fromDocument(note.document, digest.text, m_settings.cscId, m_settings.csc);
+    qrCode.version =
+        NfeQrCodeAddresses::qrCodeVersion(m_settings.state, m_settings.environment, m_settings.qrCodeVersionOverride);
+    qrCode.signer = *certificate.certificate;
+    const std::optional<NfeSupplement> supplement =
+        NfeQrCode::supplement(m_settings.layout, qrCode, m_settings.state, &qrCodeError);
     if (!supplement)
         return failed(note, qrCodeError);
     const NfeXml finished = writer.insertSupplement(signature.text.toUtf8(), *supplement);

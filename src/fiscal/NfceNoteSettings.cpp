@@ -24,8 +24,9 @@ std::optional<NfceNoteSettings> NfceNoteSettings::fromWorkstation(const ProgramS
     settings.layout = *layout;
     const bool production = certificate.environment == QLatin1String("P");
     settings.environment = production ? NfeEnvironment::Production : NfeEnvironment::Homologation;
-    settings.cscId = production ? certificate.productionId : certificate.testId;
-    settings.csc = production ? certificate.productionCsc : certificate.testCsc;
+    settings.cscId = production ? installation.csc.productionId : installation.csc.testId;
+    settings.csc = production ? installation.csc.production : installation.csc.test;
+    settings.qrCodeVersionOverride = program.nfceQrCodeVersion;
     settings.state = certificate.state;
     settings.certificateSerial = certificate.number;
     settings.certificatePassword = installation.certificatePassword;

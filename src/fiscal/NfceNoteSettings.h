@@ -25,6 +25,7 @@ struct NfceNoteSettings {
     QString state;                // "Estado": whose QR code addresses the receipt carries
     QString cscId;                // identifier of the CSC of `environment`
     QString csc;                  // the CSC itself
+    int qrCodeVersionOverride = 0;  // "[NFCe] VersaoQRCode"; see NfeQrCodeAddresses::qrCodeVersion
     QString certificateFolder;    // the certificate store (PKCS#12 files)
     QString certificateSerial;    // "Numero" of "Certificado"
     QString certificatePassword;  // installation secret; opens the PKCS#12 file

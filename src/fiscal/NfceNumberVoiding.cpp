@@ -6,6 +6,7 @@
 #include "platform/nfe/NfeVoidingXml.h"
 #include "platform/nfe/WebServiceAddresses.h"
 #include "platform/text/Clock.h"
+#include "platform/text/TaxpayerNumbers.h"
 #include "platform/text/TextRoutines.h"
 
 namespace pdv {
@@ -33,7 +34,7 @@ NfeUnsignedXml NfceNumberVoiding::request(int first, int last, const QString& ju
     request.environment = m_settings.note.environment;
     request.cUF = WebServiceAddresses::stateCode(m_settings.webService.state).toInt();
     request.year = Clock::instance().today().year();
-    request.CNPJ = DigitsOnly(m_modules.sistema->tblEmpresa.field(QStringLiteral("TX_CNPJ")).asString());
+    request.CNPJ = CnpjCharacters(m_modules.sistema->tblEmpresa.field(QStringLiteral("TX_CNPJ")).asString());
     request.mod = 65;
     request.serie = series;
     request.first = first;

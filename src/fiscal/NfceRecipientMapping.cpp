@@ -3,6 +3,7 @@
 #include "fiscal/NfceWholeNumber.h"
 #include "data/DatasetFields.h"
 #include "platform/db/Dataset.h"
+#include "platform/text/TaxpayerNumbers.h"
 #include "platform/text/TextRoutines.h"
 
 namespace pdv {
@@ -40,7 +41,7 @@ std::optional<NfeRecipient> NfceRecipientMapping::map(const Dataset& customer, b
         if (kind == QLatin1String("F"))
             dest.CPF = DigitsOnly(text(customer, "TX_CPF"));
         else
-            dest.CNPJ = DigitsOnly(text(customer, "TX_CNPJ"));
+            dest.CNPJ = CnpjCharacters(text(customer, "TX_CNPJ"));
         const QString postalCode = text(customer, "TX_CEP");
         const std::optional<int> cep = NfceWholeNumber(DigitsOnly(postalCode));
         if (!cep) {

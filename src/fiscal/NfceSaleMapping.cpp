@@ -18,6 +18,7 @@
 #include "platform/text/CentRound.h"
 #include "platform/text/Clock.h"
 #include "platform/text/FormatFloat.h"
+#include "platform/text/TaxpayerNumbers.h"
 #include "platform/text/TextRoutines.h"
 
 #include <QLoggingCategory>
@@ -138,7 +139,7 @@ bool Mapper::mapIssuer(const Dataset& company, int crt)
 {
     NfeIssuer& issuer = m_document.issuer;
     NfeAddress& address = issuer.enderEmit;
-    issuer.CNPJ = DigitsOnly(text(company, "TX_CNPJ"));
+    issuer.CNPJ = CnpjCharacters(text(company, "TX_CNPJ"));
     issuer.xNome = text(company, "TX_NOME");
     issuer.xFant = text(company, "TX_FANTASIA");
     address.xLgr = text(company, "TX_ENDERECO");

@@ -2,6 +2,7 @@
 
 #include "data/DatasetFields.h"
 #include "platform/db/Dataset.h"
+#include "platform/text/TaxpayerNumbers.h"
 #include "platform/text/TextRoutines.h"
 
 namespace pdv {
@@ -47,7 +48,7 @@ NfeTransport NfceTransportMapping::map(const Dataset& sale, const Dataset* carri
     if (text(*carrier, "TP_TRANSPORTADORA") == QLatin1String("F")) {
         transporta.CPF = DigitsOnly(text(*carrier, "TX_CPF"));
     } else {
-        transporta.CNPJ = DigitsOnly(text(*carrier, "TX_CNPJ"));
+        transporta.CNPJ = CnpjCharacters(text(*carrier, "TX_CNPJ"));
         transporta.IE = DigitsOnly(text(*carrier, "TX_IE"));
     }
     transp.transporta = transporta;

@@ -8,6 +8,7 @@
 #include "data/dtmStore.h"
 #include "platform/nfe/NfeCancellationXml.h"
 #include "platform/text/Clock.h"
+#include "platform/text/TaxpayerNumbers.h"
 #include "platform/text/TextRoutines.h"
 
 #include <QLoggingCategory>
@@ -73,7 +74,7 @@ NfeUnsignedXml SaleCancellation::event(const QString& justification, NfeEnvironm
     const Dataset& sale = m_modules.store->tblVendas;
     NfeCancellationRequest request;
     request.environment = environment;
-    request.CNPJ = DigitsOnly(m_modules.sistema->tblEmpresa.field(S("TX_CNPJ")).asString());
+    request.CNPJ = CnpjCharacters(m_modules.sistema->tblEmpresa.field(S("TX_CNPJ")).asString());
     request.accessKey = text(sale, "CD_NFE_CHAVE").trimmed();
     request.protocol = text(sale, "CD_NFE_PROTOCOLO").trimmed();
     request.moment = Clock::instance().now();

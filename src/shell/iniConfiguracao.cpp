@@ -5,6 +5,7 @@
 #include "fiscal/frmCertificados.h"
 #include "platform/nfe/WebServiceAddresses.h"
 #include "platform/settings/IniFile.h"
+#include "platform/settings/InstallationSettingsFile.h"
 #include "platform/settings/Paths.h"
 #include "platform/ui/Dialogs.h"
 
@@ -96,7 +97,11 @@ iniConfiguracao::iniConfiguracao(dtmSistema& sistema, QWidget* parent)
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     const IniFile programIni(Paths::ProgramIniPath());
-    showSettings(NfceCertificateSettings::read(programIni, QString(), kDefaultEnvironment));
+    // A code is a secret: typed and kept, never shown on the counter's screen.
+    for (QLineEdit* code : {m_testCsc, m_productionCsc})
+        code->setEchoMode(QLineEdit::Password);
+    showSettings(NfceCertificateSettings::read(programIni, QString(), kDefaultEnvironment),
+                 this->sistema().installation().csc);
 }
 
 void iniConfiguracao::setCertificatePicker(std::function<std::optional<QString>()> picker)
@@ -106,15 +111,15 @@ void iniConfiguracao::setCertificatePicker(std::function<std::optional<QString>(
     m_pickCertificate->setToolTip(m_picker ? QString() : kNoPickerTip);
 }
 
-void iniConfiguracao::showSettings(const NfceCertificateSettings& settings)
+void iniConfiguracao::showSettings(const NfceCertificateSettings& settings, const NfceCscSettings& csc)
 {
     m_certificate->setText(settings.number);
     m_state->setCurrentIndex(m_state->findText(settings.state));
     m_environment->setCurrentIndex(m_environment->findData(settings.environment));
-    m_testId->setText(settings.testId);
-    m_testCsc->setText(settings.testCsc);
-    m_productionId->setText(settings.productionId);
-    m_productionCsc->setText(settings.productionCsc);
+    m_testId->setText(csc.testId);
+    m_testCsc->setText(csc.test);
+    m_productionId->setText(csc.productionId);
+    m_productionCsc->setText(csc.production);
 }
 
 NfceCertificateSettings iniConfiguracao::settings() const
@@ -123,11 +128,17 @@ NfceCertificateSettings iniConfiguracao::settings() const
     s.number = m_certificate->text();
     s.state = m_state->currentIndex() >= 0 ? m_state->currentText() : QString();
     s.environment = m_environment->currentIndex() >= 0 ? m_environment->currentData().toString() : QString();
-    s.testId = m_testId->text();
-    s.testCsc = m_testCsc->text();
-    s.productionId = m_productionId->text();
-    s.productionCsc = m_productionCsc->text();
     return s;
+}
+
+NfceCscSettings iniConfiguracao::cscSettings() const
+{
+    NfceCscSettings csc;
+    csc.testId = m_testId->text().trimmed();
+    csc.test = m_testCsc->text().trimmed();
+    csc.productionId = m_productionId->text().trimmed();
+    csc.production = m_productionCsc->text().trimmed();
+    return csc;
 }
 
 void iniConfiguracao::pickCertificate()
@@ -140,10 +151,27 @@ void iniConfiguracao::pickCertificate()
 
 void iniConfiguracao::save()
 {
+    // The codes first: a failure there leaves both files as they were and
+    // the window open with what was typed.
+    const InstallationSettingsFile secrets;
+    const InstallationSettingsReading current = secrets.read();
+    if (!current.ok()) {
+        Dialogs::instance().message(current.error, Dialogs::Kind::Error);
+        return;
+    }
+    InstallationSettings installation = *current.settings;
+    installation.csc = cscSettings();
+    if (const FileStatus written = secrets.write(installation); !written) {
+        Dialogs::instance().message(written.message(), Dialogs::Kind::Error);
+        return;
+    }
+    InstallationSettings running = sistema().installation();
+    running.csc = installation.csc;
+    sistema().setInstallation(running);
+
     IniFile programIni(Paths::ProgramIniPath());
     const FileStatus written = settings().write(programIni);
     if (!written) {
-        // Nothing was written: the window stays open with what was typed.
         Dialogs::instance().message(written.message(), Dialogs::Kind::Error);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "widgets/mstMaster.h"
 
+#include "platform/settings/InstallationSettings.h"
 #include "platform/settings/NfceCertificateSettings.h"
 
 #include <QString>
@@ -14,10 +15,13 @@ class QPushButton;
 
 namespace pdv {
 
-// "Configuração": the NFC-e settings of this workstation, the seven keys of
-// section "Certificado" of the program's "sistema.ini". The window shows
-// them as read when it is created; "OK" writes all seven at once and tells
-// whoever listens (saved), "Cancelar" writes nothing.
+// "Configuração": the NFC-e settings of this workstation: certificate,
+// state and environment (section "Certificado" of the program's
+// "sistema.ini") and the consumer security codes (CSC), which are secrets
+// and go to the owner-only installation settings, never to the INI file.
+// The window shows them as read when it is created, the codes masked; "OK"
+// writes the codes, then the INI keys, and tells whoever listens (saved);
+// "Cancelar" writes nothing.
 //
 // The certificate button lists the workstation's certificate store and
 // fills in the serial number of the one chosen.
@@ -35,6 +39,7 @@ public:
 
     // What the fields hold now, as it would be written.
     NfceCertificateSettings settings() const;
+    NfceCscSettings cscSettings() const;
 
     QLineEdit* edtCertificado() const { return m_certificate; }
     QPushButton* btnCertificado() const { return m_pickCertificate; }
@@ -52,7 +57,7 @@ signals:
     void saved();
 
 private:
-    void showSettings(const NfceCertificateSettings& settings);
+    void showSettings(const NfceCertificateSettings& settings, const NfceCscSettings& csc);
     void pickCertificate();
     void save();
 

@@ -153,6 +153,8 @@ TEST_F(NfceAuthorityRulesTest, TheProgramsNotesAreAuthorisedAndTheSameNotesBreak
              d.ide.dhEmi = d.ide.dhCont = now.addDays(-40);
              d.ide.xJust = NfceSaleMapping::contingencyReason();
          }},
+        {"company CNPJ with a wrong check digit", 208,
+         [](NfeDocument& d) { d.dest->CNPJ = QStringLiteral("11444777000162"); }},
         {"numeric code equal to the number", 897, [](NfeDocument& d) { d.ide.cNF = d.ide.nNF; }},
         {"without the technical responsible", 972, [](NfeDocument& d) { d.infRespTec.reset(); }},
         {"the same number under another key", 539, [](NfeDocument& d) { d.ide.cNF = 24681357; }},

@@ -39,15 +39,16 @@ protected:
         ASSERT_NO_FATAL_FAILURE(acceptBothCertificates());
         InstallationSettings installation = sistema->installation();
         installation.certificatePassword = certificates.password;
+        installation.csc = {QStringLiteral("000002"), Csc, QStringLiteral("000001"), Csc};
         sistema->setInstallation(installation);
 
         QFile ini(Paths::ProgramIniPath());
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[Certificado]\r\nNumero=%1\r\nEstado=RJ\r\nAmbiente=T\r\nIDTeste=000001\r\n"
-                                 "CSCTeste=%2\r\nID=000002\r\nCSC=%2\r\n[ImpressoraNFCe]\r\nNome=%3\r\n"
+        ini.write(QStringLiteral("[Certificado]\r\nNumero=%1\r\nEstado=RJ\r\nAmbiente=T\r\n"
+                                 "[ImpressoraNFCe]\r\nNome=%2\r\n"
                                  "[ResponsavelTecnico]\r\nCNPJ=11444777000161\r\nContato=SUPORTE PDV\r\n"
                                  "Email=suporte@example.com\r\nFone=2133334444\r\n")
-                      .arg(certificates.modern.serialNumber, Csc, printerFile())
+                      .arg(certificates.modern.serialNumber, printerFile())
                       .toUtf8());
         ini.close();
         // As the program starts: everything from the workstation.

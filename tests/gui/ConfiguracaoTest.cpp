@@ -2,7 +2,9 @@
 
 #include "shell/iniConfiguracao.h"
 
+#include "data/dtmSistema.h"
 #include "platform/settings/IniFile.h"
+#include "platform/settings/InstallationSettingsFile.h"
 #include "platform/settings/Paths.h"
 
 #include <QComboBox>
@@ -32,14 +34,23 @@ protected:
                                                            QStringLiteral("<ausente>"));
     }
 
+    // The codes as the installation secrets hold them.
+    void setSavedCodes()
+    {
+        InstallationSettings installation = sistema->installation();
+        installation.csc = {QStringLiteral("000001"), QStringLiteral("PRODCSC"), QStringLiteral("000002"),
+                            QStringLiteral("TESTCSC")};
+        sistema->setInstallation(installation);
+    }
+
     static constexpr const char* SavedSettings = "[Dados]\r\nDir=loja.fdb\r\n"
-                                                 "[Certificado]\r\nNumero=3F2A\r\nEstado=SP\r\nAmbiente=T\r\n"
-                                                 "ID=000001\r\nCSC=PRODCSC\r\nIDTeste=000002\r\nCSCTeste=TESTCSC\r\n";
+                                                 "[Certificado]\r\nNumero=3F2A\r\nEstado=SP\r\nAmbiente=T\r\n";
 };
 
-TEST_F(ConfiguracaoTest, TheWindowShowsTheSevenKeys)
+TEST_F(ConfiguracaoTest, TheWindowShowsTheSettingsAndTheCodesMasked)
 {
     writeProgramIni(SavedSettings);
+    setSavedCodes();
     iniConfiguracao window(*sistema);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Configuração"));
     EXPECT_EQ(window.edtCertificado()->text(), QStringLiteral("3F2A"));
@@ -49,6 +60,8 @@ TEST_F(ConfiguracaoTest, TheWindowShowsTheSevenKeys)
     EXPECT_EQ(window.edtCSC()->text(), QStringLiteral("PRODCSC"));
     EXPECT_EQ(window.edtIDTeste()->text(), QStringLiteral("000002"));
     EXPECT_EQ(window.edtCSCTeste()->text(), QStringLiteral("TESTCSC"));
+    EXPECT_EQ(window.edtCSC()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(window.edtCSCTeste()->echoMode(), QLineEdit::Password);
 
     QStringList states;
     for (int i = 0; i < window.cboUF()->count(); ++i)
@@ -71,9 +84,10 @@ TEST_F(ConfiguracaoTest, WithoutSettingsTheStateIsEmpty)
     EXPECT_EQ(window.settings().environment, QStringLiteral("T"));
 }
 
-TEST_F(ConfiguracaoTest, OkWritesTheKeysAndSaysSo)
+TEST_F(ConfiguracaoTest, OkWritesTheKeysAndTheCodesToTheSecretsAndSaysSo)
 {
     writeProgramIni(SavedSettings);
+    setSavedCodes();
     const struct {
         const char* environment;
         const char* stored;
@@ -93,10 +107,16 @@ TEST_F(ConfiguracaoTest, OkWritesTheKeysAndSaysSo)
         EXPECT_EQ(key("Ambiente"), QString::fromUtf8(c.stored));
         EXPECT_EQ(key("Estado"), QStringLiteral("RJ"));
         EXPECT_EQ(key("Numero"), QStringLiteral("77AB"));
-        EXPECT_EQ(key("CSC"), QStringLiteral("NOVOCSC"));
-        EXPECT_EQ(key("ID"), QStringLiteral("000001"));
-        EXPECT_EQ(key("IDTeste"), QStringLiteral("000002"));
-        EXPECT_EQ(key("CSCTeste"), QStringLiteral("TESTCSC"));
+        // The codes never reach the INI file: the owner-only secrets hold
+        // them, and the running program has them at once.
+        for (const char* code : {"ID", "CSC", "IDTeste", "CSCTeste"})
+            EXPECT_EQ(key(code), QStringLiteral("<ausente>")) << code;
+        const InstallationSettingsReading secrets = InstallationSettingsFile().read();
+        ASSERT_TRUE(secrets.ok()) << secrets.error.toStdString();
+        const NfceCscSettings expected{QStringLiteral("000001"), QStringLiteral("NOVOCSC"), QStringLiteral("000002"),
+                                       QStringLiteral("TESTCSC")};
+        EXPECT_EQ(secrets.settings->csc, expected);
+        EXPECT_EQ(sistema->installation().csc, expected);
         EXPECT_EQ(IniFile(Paths::ProgramIniPath()).readString(QStringLiteral("Dados"), QStringLiteral("Dir")),
                   QStringLiteral("loja.fdb"));
         EXPECT_EQ(reloads, 1);

@@ -104,7 +104,7 @@ int main(int argc, char** argv)
     const QCommandLineOption issue(QStringLiteral("issue-taxpayer"),
                                    QStringLiteral("Issue a taxpayer certificate (PKCS#12) and exit."),
                                    QStringLiteral("FILE"));
-    const QCommandLineOption cnpj(QStringLiteral("cnpj"), QStringLiteral("CNPJ of the taxpayer (14 digits)."),
+    const QCommandLineOption cnpj(QStringLiteral("cnpj"), QStringLiteral("CNPJ of the taxpayer (14 characters, letters upper case)."),
                                   QStringLiteral("N"));
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Company name of the taxpayer."),
                                      QStringLiteral("NAME"));

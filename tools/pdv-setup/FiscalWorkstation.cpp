@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/nfe/Certificate.h"
 #include "platform/nfe/NfeWebServiceTypes.h"
+#include "platform/text/TaxpayerNumbers.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,17 +24,8 @@ const NfeService kServices[] = {NfeService::StatusServico,     NfeService::Autor
                                 NfeService::RetAutorizacao,    NfeService::ConsultaProtocolo,
                                 NfeService::Inutilizacao,      NfeService::RecepcaoEvento};
 
-QString digits(const QString& text)
-{
-    QString only;
-    for (const QChar c : text) {
-        if (c.isDigit())
-            only += c;
-    }
-    return only;
-}
-
-// The company's CNPJ in the database, digits only; empty when it has none.
+// The company's CNPJ in the database, its characters only (CnpjCharacters);
+// empty when it has none.
 std::optional<QString> companyCnpj(const QString& databaseName, const QString& password)
 {
     ConnectionOptions options;
@@ -46,7 +38,7 @@ std::optional<QString> companyCnpj(const QString& databaseName, const QString& p
         connection.selectValue(QStringLiteral("SELECT FIRST 1 TX_CNPJ FROM SIS_EMPRESA ORDER BY ID_EMPRESA"));
     if (!cnpj)
         return std::nullopt;
-    return digits(cnpj->toString());
+    return CnpjCharacters(cnpj->toString());
 }
 
 bool storeCertificateSerial(const QString& databaseName, const QString& password, const QString& serial)

@@ -2,7 +2,6 @@
 
 #include "InstallationSecrets.h"
 #include "ProgramIniUpdate.h"
-#include "SecretGenerator.h"
 #include "SetupLog.h"
 #include "ShopDatabase.h"
 
@@ -10,6 +9,7 @@
 #include "data/dtmSistema.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/InstallationSettingsFile.h"
+#include "platform/settings/NfceCscMigration.h"
 #include "platform/settings/Paths.h"
 
 #include <QDir>
@@ -36,6 +36,14 @@ SetupStatus Installation::run()
     qCInfo(lcSetup).noquote() << "program folder" << Paths::ExeDir() << "- installation settings"
                               << Paths::InstallationSettingsPath();
 
+    // Codes an older version left in the clear in "sistema.ini" go to the
+    // secrets before they are read, so the INI file keeps none.
+    if (const InstallationSettingsReading current = InstallationSettingsFile().read(); current.ok()) {
+        IniFile programIni(Paths::ProgramIniPath());
+        InstallationSettings moved = *current.settings;
+        if (const FileStatus migrated = NfceCscMigration::run(programIni, InstallationSettingsFile(), moved); !migrated)
+            return SetupStatus::failure(migrated.message());
+    }
     InstallationSecrets secrets{InstallationSettingsFile()};
     if (SetupStatus loaded = secrets.load(); !loaded)
         return loaded;
@@ -52,6 +60,8 @@ SetupStatus Installation::run()
     if (!users)
         return SetupStatus::failure(QStringLiteral("Não foi possível ler os usuários do banco de dados."));
     secrets.generateMissing(*users > 0);
+    if (m_options.demo)
+        secrets.generateDemoCsc();
     if (SetupStatus saved = secrets.save(); !saved)
         return saved;
     printGeneratedSecrets(secrets.generatedAdministratorPassword(), secrets.generatedTechnicianCode(),
@@ -94,11 +104,6 @@ SetupStatus Installation::run()
         // The demo's own settings go in with its data; on a later run only
         // the keys still missing are added, so the user's changes stay.
         ini.mergeSettings(DatabaseSchema::demoSettings(), demoLoaded);
-        // The demo issues in homologation: its consumer security code is
-        // one of its own, made once, never a value every demo shares.
-        ini.addWhenMissing(QStringLiteral("Certificado"), QStringLiteral("IDTeste"), QStringLiteral("000001"));
-        ini.addWhenMissing(QStringLiteral("Certificado"), QStringLiteral("CSCTeste"),
-                           SecretGenerator::consumerSecurityCode());
     }
     if (FileStatus written = ini.apply(); !written)
         return SetupStatus::failure(written.message());

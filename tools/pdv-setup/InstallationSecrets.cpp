@@ -11,6 +11,10 @@ const char* const InstallationSecrets::DatabasePasswordVariable = "PDV_SETUP_DB_
 const char* const InstallationSecrets::AdministratorPasswordVariable = "PDV_SETUP_ADMIN_PASSWORD";
 const char* const InstallationSecrets::TechnicianCodeVariable = "PDV_SETUP_TECHNICIAN_CODE";
 const char* const InstallationSecrets::CertificatePasswordVariable = "PDV_SETUP_CERTIFICATE_PASSWORD";
+const char* const InstallationSecrets::CscIdVariable = "PDV_SETUP_CSC_ID";
+const char* const InstallationSecrets::CscVariable = "PDV_SETUP_CSC";
+const char* const InstallationSecrets::CscTestIdVariable = "PDV_SETUP_CSC_TEST_ID";
+const char* const InstallationSecrets::CscTestVariable = "PDV_SETUP_CSC_TEST";
 
 namespace {
 
@@ -55,6 +59,10 @@ SetupStatus InstallationSecrets::load()
         {&m_settings.administratorPassword, AdministratorPasswordVariable},
         {&m_settings.technicianCode, TechnicianCodeVariable},
         {&m_settings.certificatePassword, CertificatePasswordVariable},
+        {&m_settings.csc.productionId, CscIdVariable},
+        {&m_settings.csc.production, CscVariable},
+        {&m_settings.csc.testId, CscTestIdVariable},
+        {&m_settings.csc.test, CscTestVariable},
     };
     for (const auto& [value, variable] : fromEnvironment) {
         if (fillFromEnvironment(*value, variable))
@@ -80,6 +88,17 @@ void InstallationSecrets::generateMissing(bool databaseHasUsers)
         m_changed = true;
         qCInfo(lcSetup) << "technician code generated";
     }
+}
+
+void InstallationSecrets::generateDemoCsc()
+{
+    if (!m_settings.csc.test.isEmpty())
+        return;
+    if (m_settings.csc.testId.isEmpty())
+        m_settings.csc.testId = QStringLiteral("000001");
+    m_settings.csc.test = SecretGenerator::consumerSecurityCode();
+    m_changed = true;
+    qCInfo(lcSetup) << "homologation consumer security code generated for the demo";
 }
 
 SetupStatus InstallationSecrets::save()

@@ -13,9 +13,13 @@ namespace pdv {
 // installation settings file already holds is kept (a second run must not
 // change the MASTER password nor the technician code); what it lacks comes
 // from the environment variables PDV_SETUP_DB_PASSWORD,
-// PDV_SETUP_ADMIN_PASSWORD, PDV_SETUP_TECHNICIAN_CODE and
-// PDV_SETUP_CERTIFICATE_PASSWORD, or else is generated (the certificate
-// password never is: it belongs to the certificate files the shop buys). Only the generated values are handed back for the installer to
+// PDV_SETUP_ADMIN_PASSWORD, PDV_SETUP_TECHNICIAN_CODE,
+// PDV_SETUP_CERTIFICATE_PASSWORD and the NFC-e consumer security codes
+// PDV_SETUP_CSC_ID/PDV_SETUP_CSC (production) and
+// PDV_SETUP_CSC_TEST_ID/PDV_SETUP_CSC_TEST (homologation), never from the
+// command line, which any user of the machine can read; or else is
+// generated (the certificate password and the production CSC never are:
+// they belong to the shop's certificate and the state's portal). Only the generated values are handed back for the installer to
 // note; nothing here logs or prints a value.
 class InstallationSecrets {
 public:
@@ -23,6 +27,10 @@ public:
     static const char* const AdministratorPasswordVariable;
     static const char* const TechnicianCodeVariable;
     static const char* const CertificatePasswordVariable;
+    static const char* const CscIdVariable;
+    static const char* const CscVariable;
+    static const char* const CscTestIdVariable;
+    static const char* const CscTestVariable;
 
     explicit InstallationSecrets(InstallationSettingsFile file);
 
@@ -35,6 +43,10 @@ public:
     // administrator password only when `databaseHasUsers` is false, since
     // otherwise no user would ever get it and printing it would mislead.
     void generateMissing(bool databaseHasUsers);
+    // The demo issues in homologation before its own local authority: a
+    // homologation CSC of its own (identifier 000001) when none is set,
+    // made once, never a value every demo shares.
+    void generateDemoCsc();
 
     // Writes the file (owner read/write only) when it did not exist or a
     // value changed since load(); otherwise leaves it untouched.

@@ -1,5 +1,7 @@
 #include "platform/nfe/CertificateInfo.h"
 
+#include "platform/text/TaxpayerNumbers.h"
+
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
 #include <openssl/objects.h>
@@ -61,16 +63,6 @@ bool isHexDigit(QChar c)
     return isAsciiDigit(c) || (upper >= QLatin1Char('A') && upper <= QLatin1Char('F'));
 }
 
-QString digitsOf(const QString& text)
-{
-    QString digits;
-    for (const QChar c : text) {
-        if (isAsciiDigit(c))
-            digits += c;
-    }
-    return digits;
-}
-
 QString cnpjFromAltName(const X509* certificate)
 {
     using Names = STACK_OF(GENERAL_NAME);
@@ -88,14 +80,15 @@ QString cnpjFromAltName(const X509* certificate)
             continue;
         const ASN1_TYPE* value = name->d.otherName->value;
         // Issuers write it as OCTET STRING, PrintableString or UTF8String;
-        // all three are strings of digits.
+        // all are strings of the CNPJ's characters (digits, and upper-case
+        // letters in an alphanumeric CNPJ).
         if (value->type == V_ASN1_OCTET_STRING || value->type == V_ASN1_PRINTABLESTRING
             || value->type == V_ASN1_UTF8STRING || value->type == V_ASN1_IA5STRING) {
             const ASN1_STRING* s = value->value.asn1_string;
-            const QString digits = digitsOf(QString::fromLatin1(
+            const QString characters = CnpjCharacters(QString::fromLatin1(
                 reinterpret_cast<const char*>(ASN1_STRING_get0_data(s)), ASN1_STRING_length(s)));
-            if (digits.size() == 14)
-                cnpj = digits;
+            if (characters.size() == 14)
+                cnpj = characters;
         }
     }
     GENERAL_NAMES_free(names);
@@ -108,7 +101,7 @@ QString cnpjFromCommonName(const QString& commonName)
     if (colon < 0)
         return {};
     const QString tail = commonName.mid(colon + 1).trimmed();
-    return tail.size() == 14 && digitsOf(tail) == tail ? tail : QString();
+    return tail.size() == 14 && CnpjCharacters(tail) == tail ? tail : QString();
 }
 
 QString serialOf(const X509* certificate)

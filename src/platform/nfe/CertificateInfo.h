@@ -18,8 +18,9 @@ struct CertificateInfo {
     QString serialNumber;
     QString commonName;   // the subject's CN
     QString issuerName;   // the issuer's CN; its whole name when it has none
-    // 14 digits: ICP-Brasil's CNPJ field of the subject alternative name
-    // (OID 2.16.76.1.3.3), else the digits after the last ":" of the CN
+    // 14 characters (an alphanumeric CNPJ has letters): ICP-Brasil's CNPJ
+    // field of the subject alternative name
+    // (OID 2.16.76.1.3.3), else the 14 characters after the last ":" of the CN
     // ("RAZAO SOCIAL:12345678000195"); empty when neither holds one.
     QString cnpj;
     QDateTime notBefore;  // UTC

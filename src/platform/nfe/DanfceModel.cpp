@@ -2,6 +2,7 @@
 
 #include "platform/nfe/NfeFieldFormat.h"
 #include "platform/nfe/NfeQrCodeAddresses.h"
+#include "platform/text/TaxpayerNumbers.h"
 
 #include <QRegularExpression>
 
@@ -33,12 +34,9 @@ QString paymentMeans(const NfePayment& payment)
     }
 }
 
-// "11.222.333/0001-81", "123.456.789-09"; other lengths as they are.
-QString formatted(const QString& digits)
+// "123.456.789-09"; other lengths as they are.
+QString formattedCpf(const QString& digits)
 {
-    if (digits.size() == 14)
-        return QStringLiteral("%1.%2.%3/%4-%5")
-            .arg(digits.mid(0, 2), digits.mid(2, 3), digits.mid(5, 3), digits.mid(8, 4), digits.mid(12, 2));
     if (digits.size() == 11)
         return QStringLiteral("%1.%2.%3-%4").arg(digits.mid(0, 3), digits.mid(3, 3), digits.mid(6, 3), digits.mid(9, 2));
     return digits;
@@ -61,12 +59,12 @@ QString addressLine(const NfeAddress& a)
 QString consumerLine(const NfeRecipient& dest)
 {
     QString id;
-    const QString cnpj = NfeFieldFormat::digits(dest.CNPJ);
+    const QString cnpj = NfeFieldFormat::cnpj(dest.CNPJ);
     const QString cpf = NfeFieldFormat::digits(dest.CPF);
     if (!cnpj.isEmpty())
-        id = QStringLiteral("CNPJ ") + formatted(cnpj);
+        id = QStringLiteral("CNPJ ") + FormatCnpj(cnpj);
     else if (!cpf.isEmpty())
-        id = QStringLiteral("CPF ") + formatted(cpf);
+        id = QStringLiteral("CPF ") + formattedCpf(cpf);
     else if (!dest.idEstrangeiro.trimmed().isEmpty())
         id = QStringLiteral("Id. Estrangeiro ") + dest.idEstrangeiro.trimmed();
     QString line = QStringLiteral("CONSUMIDOR");
@@ -98,7 +96,7 @@ std::optional<DanfceModel> DanfceModel::build(const NfeDocument& document, const
     DanfceModel m;
     m.tradeName = document.issuer.xFant.trimmed();
     m.companyName = document.issuer.xNome.trimmed();
-    m.cnpj = formatted(NfeFieldFormat::digits(document.issuer.CNPJ));
+    m.cnpj = FormatCnpj(document.issuer.CNPJ);
     m.stateRegistration = document.issuer.IE.trimmed();
     m.address = addressLine(document.issuer.enderEmit);
 

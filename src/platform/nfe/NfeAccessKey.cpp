@@ -1,5 +1,9 @@
 #include "platform/nfe/NfeAccessKey.h"
 
+#include "platform/text/TaxpayerNumbers.h"
+
+#include <QRegularExpression>
+
 namespace pdv {
 
 namespace {
@@ -11,6 +15,20 @@ bool allDigits(const QString& text)
             return false;
     }
     return true;
+}
+
+// The issuer's CNPJ in the key: twelve of [0-9A-Z] and two check digits
+// (an issuer with a CPF: 000 + its eleven digits).
+bool isKeyCnpj(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9A-Z]{12}[0-9]{2}$"));
+    return form.match(text).hasMatch();
+}
+
+// 43 characters: cUF and AAMM digits, the CNPJ, then digits only.
+bool isKeyBody(const QString& text)
+{
+    return text.size() == 43 && allDigits(text.left(6)) && isKeyCnpj(text.mid(6, 14)) && allDigits(text.mid(20));
 }
 
 QString zeroPad(qint64 value, int width)
@@ -25,8 +43,9 @@ QString fieldError(const NfeAccessKeyFields& f)
         return QStringLiteral("código da UF inválido (%1)").arg(f.cUF);
     if (f.year < 2000 || f.year > 2099 || f.month < 1 || f.month > 12)
         return QStringLiteral("mês de emissão inválido (%1/%2)").arg(f.month).arg(f.year);
-    if (f.CNPJ.size() != 14 || !allDigits(f.CNPJ))
-        return QStringLiteral("CNPJ do emitente deve ter 14 dígitos (%1)").arg(f.CNPJ);
+    if (!isKeyCnpj(f.CNPJ))
+        return QStringLiteral("CNPJ do emitente deve ter 14 caracteres, 12 letras ou dígitos e 2 dígitos (%1)")
+            .arg(f.CNPJ);
     if (f.mod < 1 || f.mod > 99)
         return QStringLiteral("modelo inválido (%1)").arg(f.mod);
     if (f.serie < 0 || f.serie > 999)
@@ -63,7 +82,7 @@ std::optional<NfeAccessKey> NfeAccessKey::build(const NfeAccessKeyFields& fields
 
 std::optional<NfeAccessKey> NfeAccessKey::parse(const QString& text)
 {
-    if (text.size() != 44 || !allDigits(text))
+    if (text.size() != 44 || !isKeyBody(text.left(43)) || !allDigits(text.right(1)))
         return std::nullopt;
     if (checkDigit(text.left(43)) != text.back().unicode() - u'0')
         return std::nullopt;
@@ -84,16 +103,9 @@ std::optional<NfeAccessKey> NfeAccessKey::parse(const QString& text)
 
 int NfeAccessKey::checkDigit(const QString& digits43)
 {
-    if (digits43.size() != 43 || !allDigits(digits43))
+    if (!isKeyBody(digits43))
         return -1;
-    int sum = 0;
-    int weight = 2;
-    for (qsizetype i = digits43.size() - 1; i >= 0; --i) {
-        sum += (digits43[i].unicode() - u'0') * weight;
-        weight = weight == 9 ? 2 : weight + 1;
-    }
-    const int remainder = sum % 11;
-    return remainder < 2 ? 0 : 11 - remainder;
+    return Modulo11CheckDigit(digits43);
 }
 
 std::optional<NfeAccessKey> NfeAccessKey::withEmissionType(int tpEmis) const

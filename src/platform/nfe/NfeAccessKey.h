@@ -11,7 +11,7 @@ struct NfeAccessKeyFields {
     int cUF = 0;           // IBGE state code, 11..53
     int year = 0;          // issue year (2000..2099; the key keeps two digits)
     int month = 0;         // issue month, 1..12
-    QString CNPJ;          // the issuer's 14 digits (an issuer with a CPF: 000 + CPF)
+    QString CNPJ;          // the issuer's 14 characters, [0-9A-Z]{12}[0-9]{2} (a CPF: 000 + CPF)
     int mod = 65;
     int serie = 0;         // 0..999
     int nNF = 0;           // 1..999999999
@@ -21,10 +21,11 @@ struct NfeAccessKeyFields {
     friend bool operator==(const NfeAccessKeyFields&, const NfeAccessKeyFields&) = default;
 };
 
-// The 44-digit access key of an NF-e/NFC-e:
+// The 44-character access key of an NF-e/NFC-e:
 //   cUF(2) AAMM(4) CNPJ(14) mod(2) serie(3) nNF(9) tpEmis(1) cNF(8) cDV(1)
-// cDV is the modulo 11 check digit of the other 43 digits (weights 2..9
-// from the right; a remainder of 0 or 1 gives 0).
+// All digits but the first twelve characters of an alphanumeric CNPJ.
+// cDV is the modulo 11 check digit of the other 43 characters, by the one
+// rule of Modulo11CheckDigit (weights 2..9 from the right, ASCII - 48).
 //
 // The emission type is part of the key: a note issued normally and the same
 // note issued in contingency have different keys. A note already issued
@@ -36,10 +37,11 @@ public:
     // nullopt, with the reason in `error` (Portuguese, for the operator),
     // when a field does not fit its width or range.
     static std::optional<NfeAccessKey> build(const NfeAccessKeyFields& fields, QString* error = nullptr);
-    // A key as text: exactly 44 digits whose last is the right check digit
+    // A key as text: exactly 44 characters of the form above whose last is the right check digit
     // and whose parts are in range (a state code, a month).
     static std::optional<NfeAccessKey> parse(const QString& text);
-    // The check digit of 43 digits; -1 when `digits43` is not 43 digits.
+    // The check digit of the first 43 characters of a key; -1 when
+    // `digits43` does not have their form.
     static int checkDigit(const QString& digits43);
 
     const QString& text() const { return m_text; }

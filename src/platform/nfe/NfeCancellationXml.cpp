@@ -42,8 +42,8 @@ NfeUnsignedXml NfeCancellationXml::write(const NfeCancellationRequest& r)
     const qsizetype justification = justificationText(r.justification).size();
     if (!key)
         result.error = QStringLiteral("Cancelamento: chave de acesso inválida.");
-    else if (F::digits(r.CNPJ).size() != 14)
-        result.error = QStringLiteral("Cancelamento: o CNPJ do emitente deve ter 14 dígitos.");
+    else if (F::cnpj(r.CNPJ).size() != 14)
+        result.error = QStringLiteral("Cancelamento: o CNPJ do emitente deve ter 14 caracteres.");
     else if (!isDigits(r.protocol.trimmed(), 15))
         result.error = QStringLiteral("Cancelamento: o protocolo de autorização deve ter 15 dígitos.");
     else if (!r.moment.isValid())
@@ -65,7 +65,7 @@ NfeUnsignedXml NfeCancellationXml::write(const NfeCancellationRequest& r)
     xml.writeAttribute(QStringLiteral("Id"), result.id);
     xml.writeTextElement(QStringLiteral("cOrgao"), QString::number(r.cOrgao != 0 ? r.cOrgao : key->fields().cUF));
     xml.writeTextElement(QStringLiteral("tpAmb"), QString::number(static_cast<int>(r.environment)));
-    xml.writeTextElement(QStringLiteral("CNPJ"), F::digits(r.CNPJ));
+    xml.writeTextElement(QStringLiteral("CNPJ"), F::cnpj(r.CNPJ));
     xml.writeTextElement(QStringLiteral("chNFe"), key->text());
     xml.writeTextElement(QStringLiteral("dhEvento"), F::dateTime(r.moment));
     xml.writeTextElement(QStringLiteral("tpEvento"), QString::number(EventType));

@@ -11,7 +11,7 @@ NfeAccessKeyFields NfeDocument::accessKeyFields() const
     const QDate day = ide.dhEmi.date();
     fields.year = day.year();
     fields.month = day.month();
-    fields.CNPJ = NfeFieldFormat::digits(issuer.CNPJ);
+    fields.CNPJ = NfeFieldFormat::cnpj(issuer.CNPJ);
     fields.mod = ide.mod;
     fields.serie = ide.serie;
     fields.nNF = ide.nNF;

@@ -1,5 +1,7 @@
 #include "platform/nfe/NfeFieldFormat.h"
 
+#include "platform/text/TaxpayerNumbers.h"
+
 #include "platform/text/CentRound.h"
 #include "platform/text/DecimalNumber.h"
 
@@ -99,6 +101,11 @@ QString text(const QString& value, const QString& lineBreak)
         }
     }
     return result.trimmed();
+}
+
+QString cnpj(const QString& value)
+{
+    return CnpjCharacters(value);
 }
 
 QString digits(const QString& value)

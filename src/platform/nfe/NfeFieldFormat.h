@@ -34,8 +34,12 @@ QString dateTime(const QDateTime& moment);
 // A line break becomes `lineBreak` (the receipt prints it as a new line),
 // other control characters a blank.
 QString text(const QString& value, const QString& lineBreak = QStringLiteral("|"));
-// Only the decimal digits of `value`: CNPJ, CPF, IE, phone, CFOP, NCM.
+// Only the decimal digits of `value`: CPF, IE, phone, CFOP, NCM.
 QString digits(const QString& value);
+// A CNPJ as the layout's TCnpj takes it: its letters (upper case) and
+// digits, without punctuation (CnpjCharacters). A numeric CNPJ gives the
+// same as digits().
+QString cnpj(const QString& value);
 
 } // namespace NfeFieldFormat
 

@@ -10,6 +10,13 @@ struct StateAddresses {
     const char* qrCodeHomologation;
     const char* lookupProduction;
     const char* lookupHomologation;
+    // The QR code version the state asks of an issuer with a CNPJ. NT
+    // 2025.001 v1.02 made version 3 optional for them and keeps version 2
+    // valid without an end date (version 3 is compulsory only for rural
+    // producers with a CPF, whom the program does not serve; Paraná keeps its
+    // CSC): 2 for every state today, a row changes when its state says so.
+    int qrVersionProduction = 2;
+    int qrVersionHomologation = 2;
 };
 
 // Data, not logic: one row per state, as the states publish them.
@@ -142,6 +149,16 @@ QString NfeQrCodeAddresses::qrCodeUrl(const QString& uf, NfeEnvironment environm
         return {};
     return QString::fromLatin1(environment == NfeEnvironment::Production ? row->qrCodeProduction
                                                                          : row->qrCodeHomologation);
+}
+
+int NfeQrCodeAddresses::qrCodeVersion(const QString& uf, NfeEnvironment environment, int workstationOverride)
+{
+    if (workstationOverride == 2 || workstationOverride == 3)
+        return workstationOverride;
+    const StateAddresses* row = find(uf.trimmed());
+    if (!row)
+        return 2;
+    return environment == NfeEnvironment::Production ? row->qrVersionProduction : row->qrVersionHomologation;
 }
 
 QString NfeQrCodeAddresses::keyLookupUrl(const QString& uf, NfeEnvironment environment)

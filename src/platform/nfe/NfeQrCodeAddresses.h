@@ -16,6 +16,11 @@ public:
     // Empty for a state the table does not know. `uf` in any case.
     static QString qrCodeUrl(const QString& uf, NfeEnvironment environment);
     static QString keyLookupUrl(const QString& uf, NfeEnvironment environment);
+    // The QR code version (2 or 3) of layout 4.00 for the state and
+    // environment; `workstationOverride` 2 or 3 wins (the workstation's
+    // "[NFCe] VersaoQRCode"), anything else leaves the table's choice. A
+    // state the table does not know gets 2.
+    static int qrCodeVersion(const QString& uf, NfeEnvironment environment, int workstationOverride = 0);
 };
 
 } // namespace pdv

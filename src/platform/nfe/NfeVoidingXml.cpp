@@ -23,8 +23,8 @@ QString refusal(const NfeVoidingRequest& r)
         return QStringLiteral("Inutilização: código da UF inválido (%1).").arg(r.cUF);
     if (r.year < 2000 || r.year > 2099)
         return QStringLiteral("Inutilização: ano inválido (%1).").arg(r.year);
-    if (F::digits(r.CNPJ).size() != 14)
-        return QStringLiteral("Inutilização: o CNPJ do emitente deve ter 14 dígitos.");
+    if (F::cnpj(r.CNPJ).size() != 14)
+        return QStringLiteral("Inutilização: o CNPJ do emitente deve ter 14 caracteres.");
     if (r.mod != 55 && r.mod != 65)
         return QStringLiteral("Inutilização: modelo inválido (%1).").arg(r.mod);
     if (r.serie < 0 || r.serie > 999)
@@ -41,7 +41,7 @@ QString refusal(const NfeVoidingRequest& r)
 
 QString NfeVoidingXml::id(const NfeVoidingRequest& r)
 {
-    const QString cnpj = F::digits(r.CNPJ);
+    const QString cnpj = F::cnpj(r.CNPJ);
     if (r.cUF < 0 || r.cUF > 99 || r.year < 0 || cnpj.size() != 14 || r.mod < 0 || r.mod > 99 || r.serie < 0
         || r.serie > 999 || r.first < 0 || r.last < 0)
         return {};
@@ -68,7 +68,7 @@ NfeUnsignedXml NfeVoidingXml::write(const NfeVoidingRequest& r, NfeLayout layout
     xml.writeTextElement(QStringLiteral("xServ"), QStringLiteral("INUTILIZAR"));
     xml.writeTextElement(QStringLiteral("cUF"), QString::number(r.cUF));
     xml.writeTextElement(QStringLiteral("ano"), F::padded(r.year % 100, 2));
-    xml.writeTextElement(QStringLiteral("CNPJ"), F::digits(r.CNPJ));
+    xml.writeTextElement(QStringLiteral("CNPJ"), F::cnpj(r.CNPJ));
     xml.writeTextElement(QStringLiteral("mod"), QString::number(r.mod));
     xml.writeTextElement(QStringLiteral("serie"), QString::number(r.serie));
     xml.writeTextElement(QStringLiteral("nNFIni"), QString::number(r.first));

@@ -179,7 +179,7 @@ void Emitter::address(const char* group, const NfeAddress& a, bool isIssuer)
 void Emitter::issuer(const NfeIssuer& group)
 {
     start("emit");
-    raw("CNPJ", F::digits(group.CNPJ));
+    raw("CNPJ", F::cnpj(group.CNPJ));
     text("xNome", group.xNome);
     optionalText("xFant", group.xFant);
     address("enderEmit", group.enderEmit, true);
@@ -193,8 +193,8 @@ void Emitter::dest(const NfeRecipient& dest)
     start("dest");
     const bool foreign = !F::text(dest.idEstrangeiro).isEmpty()
         || dest.enderDest.UF.trimmed().compare(QLatin1String("EX"), Qt::CaseInsensitive) == 0;
-    if (!F::digits(dest.CNPJ).isEmpty())
-        raw("CNPJ", F::digits(dest.CNPJ));
+    if (!F::cnpj(dest.CNPJ).isEmpty())
+        raw("CNPJ", F::cnpj(dest.CNPJ));
     else if (!F::digits(dest.CPF).isEmpty() || !foreign)
         raw("CPF", F::digits(dest.CPF));
     else
@@ -475,8 +475,8 @@ void Emitter::transport(const NfeTransport& t)
     if (t.transporta) {
         const NfeCarrier& c = *t.transporta;
         start("transporta");
-        if (!F::digits(c.CNPJ).isEmpty())
-            raw("CNPJ", F::digits(c.CNPJ));
+        if (!F::cnpj(c.CNPJ).isEmpty())
+            raw("CNPJ", F::cnpj(c.CNPJ));
         else if (!F::digits(c.CPF).isEmpty())
             raw("CPF", F::digits(c.CPF));
         optionalText("xNome", c.xNome);
@@ -528,7 +528,8 @@ void Emitter::payments(const NfeDocument& d)
         const NfeCard c = p.card.value_or(NfeCard{});
         start("card");
         number("tpIntegra", c.tpIntegra);
-        optionalDigits("CNPJ", c.CNPJ);
+        if (!F::cnpj(c.CNPJ).isEmpty())
+            raw("CNPJ", F::cnpj(c.CNPJ));
         optionalDigits("tBand", c.tBand);
         optionalText("cAut", c.cAut);
         end();
@@ -586,7 +587,7 @@ void Emitter::additional(const NfeDocument& d)
 void Emitter::technicalResponsible(const NfeTechnicalResponsible& r)
 {
     start("infRespTec");
-    raw("CNPJ", F::digits(r.CNPJ));
+    raw("CNPJ", F::cnpj(r.CNPJ));
     text("xContato", r.xContato);
     text("email", r.email);
     raw("fone", F::digits(r.fone));

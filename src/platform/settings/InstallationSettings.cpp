@@ -32,12 +32,13 @@ bool InstallationSettings::isValidTechnicianCode(const QString& code)
 QString InstallationSettings::toString() const
 {
     return QStringLiteral("InstallationSettings(databasePassword=%1, administratorPassword=%2, "
-                          "technicianCode=%3, certificatePassword=%4, onlineAccessToken=%5, scrambler=%6)")
+                          "technicianCode=%3, certificatePassword=%4, onlineAccessToken=%5, scrambler=%6, csc=%7)")
         .arg(masked(!databasePassword.isEmpty()), masked(!administratorPassword.isEmpty()),
              masked(!technicianCode.isEmpty()), masked(!certificatePassword.isEmpty()),
              onlineAccessToken == defaultOnlineAccessToken() ? QStringLiteral("<default>")
                                                              : masked(!onlineAccessToken.isEmpty()),
-             scrambler == ScramblerParameters::defaults() ? QStringLiteral("<default>") : QStringLiteral("<custom>"));
+             scrambler == ScramblerParameters::defaults() ? QStringLiteral("<default>") : QStringLiteral("<custom>"),
+             masked(!csc.isEmpty()));
 }
 
 QDebug operator<<(QDebug debug, const InstallationSettings& settings)

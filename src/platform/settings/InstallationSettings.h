@@ -8,6 +8,22 @@ class QDebug;
 
 namespace pdv {
 
+// The consumer security codes (CSC) of the NFC-e and their identifiers, one
+// pair per environment, as the state's portal gave them. The CSC is the
+// taxpayer's secret that authenticates the QR code of version 2.
+struct NfceCscSettings {
+    QString productionId;
+    QString production;
+    QString testId;
+    QString test;
+
+    bool isEmpty() const
+    {
+        return productionId.isEmpty() && production.isEmpty() && testId.isEmpty() && test.isEmpty();
+    }
+    friend bool operator==(const NfceCscSettings&, const NfceCscSettings&) = default;
+};
+
 // The installation's secrets and the settings that must not be readable by
 // anyone but the program's own user. Kept in the installation settings file
 // (see InstallationSettingsFile), never in the database nor in the shared
@@ -24,6 +40,8 @@ struct InstallationSettings {
     // Password of the PKCS#12 files in the NFC-e certificate store: it opens
     // the key every note is signed with.
     QString certificatePassword;
+    // The NFC-e's consumer security codes of this workstation.
+    NfceCscSettings csc;
     // Access token the maker's online service expects on every request
     // ("AuthToken" header): 32 lower-case hexadecimal characters. Every
     // installation starts with the service's general token.

@@ -23,6 +23,11 @@ const QString kAdministratorPasswordKey = QStringLiteral("SenhaAdministrador");
 const QString kTechnicianCodeKey = QStringLiteral("CodigoTecnico");
 const QString kCertificatePasswordKey = QStringLiteral("SenhaCertificado");
 const QString kOnlineAccessTokenKey = QStringLiteral("TokenServicoOnline");
+const QString kCscSection = QStringLiteral("CSC");
+const QString kCscProductionIdKey = QStringLiteral("ID");
+const QString kCscProductionKey = QStringLiteral("CSC");
+const QString kCscTestIdKey = QStringLiteral("IDTeste");
+const QString kCscTestKey = QStringLiteral("CSCTeste");
 const QString kScramblerSection = QStringLiteral("Embaralhador");
 const QString kScramblerInitialKeyKey = QStringLiteral("ChaveInicial");
 const QString kScramblerAKey = QStringLiteral("A");
@@ -91,6 +96,10 @@ InstallationSettingsReading InstallationSettingsFile::read() const
     settings.certificatePassword = document.value(kSecretsSection, kCertificatePasswordKey).value_or(QString());
     settings.onlineAccessToken = document.value(kSecretsSection, kOnlineAccessTokenKey)
                                      .value_or(InstallationSettings::defaultOnlineAccessToken());
+    settings.csc.productionId = document.value(kCscSection, kCscProductionIdKey).value_or(QString());
+    settings.csc.production = document.value(kCscSection, kCscProductionKey).value_or(QString());
+    settings.csc.testId = document.value(kCscSection, kCscTestIdKey).value_or(QString());
+    settings.csc.test = document.value(kCscSection, kCscTestKey).value_or(QString());
     if (!settings.technicianCode.isEmpty() && !InstallationSettings::isValidTechnicianCode(settings.technicianCode))
         return refused(QStringLiteral("O código de técnico em %1 deve ter oito dígitos").arg(m_path));
     if (!readScramblerValue(document, kScramblerInitialKeyKey, settings.scrambler.initialKey)
@@ -129,6 +138,10 @@ FileStatus InstallationSettingsFile::write(const InstallationSettings& settings)
         {kSecretsSection, kTechnicianCodeKey, settings.technicianCode},
         {kSecretsSection, kCertificatePasswordKey, settings.certificatePassword},
         {kSecretsSection, kOnlineAccessTokenKey, settings.onlineAccessToken},
+        {kCscSection, kCscProductionIdKey, settings.csc.productionId},
+        {kCscSection, kCscProductionKey, settings.csc.production},
+        {kCscSection, kCscTestIdKey, settings.csc.testId},
+        {kCscSection, kCscTestKey, settings.csc.test},
         {kScramblerSection, kScramblerInitialKeyKey, QString::number(settings.scrambler.initialKey)},
         {kScramblerSection, kScramblerAKey, QString::number(settings.scrambler.a)},
         {kScramblerSection, kScramblerBKey, QString::number(settings.scrambler.b)},

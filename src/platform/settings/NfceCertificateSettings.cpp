@@ -10,10 +10,6 @@ const QString kSection = QStringLiteral("Certificado");
 const QString kNumber = QStringLiteral("Numero");
 const QString kState = QStringLiteral("Estado");
 const QString kEnvironment = QStringLiteral("Ambiente");
-const QString kProductionId = QStringLiteral("ID");
-const QString kProductionCsc = QStringLiteral("CSC");
-const QString kTestId = QStringLiteral("IDTeste");
-const QString kTestCsc = QStringLiteral("CSCTeste");
 
 } // namespace
 
@@ -24,10 +20,6 @@ NfceCertificateSettings NfceCertificateSettings::read(const IniFile& programIni,
     settings.number = programIni.readString(kSection, kNumber);
     settings.state = programIni.readString(kSection, kState, defaultState);
     settings.environment = programIni.readString(kSection, kEnvironment, defaultEnvironment);
-    settings.productionId = programIni.readString(kSection, kProductionId);
-    settings.productionCsc = programIni.readString(kSection, kProductionCsc);
-    settings.testId = programIni.readString(kSection, kTestId);
-    settings.testCsc = programIni.readString(kSection, kTestCsc);
     return settings;
 }
 
@@ -37,10 +29,6 @@ FileStatus NfceCertificateSettings::write(IniFile& programIni) const
                                                  {kNumber, number},
                                                  {kState, state},
                                                  {kEnvironment, environment},
-                                                 {kProductionId, productionId},
-                                                 {kProductionCsc, productionCsc},
-                                                 {kTestId, testId},
-                                                 {kTestCsc, testCsc},
                                              });
 }
 

@@ -102,6 +102,8 @@ ProgramSettings ProgramSettings::read(const IniFile& programIni, const QString& 
         programIni.readString(QStringLiteral("NFCe"), QStringLiteral("Sincrono")).trimmed().toUpper();
     if (synchronous == QLatin1String("S") || synchronous == QLatin1String("N"))
         settings.nfceSynchronous = synchronous == QLatin1String("S");
+    const int qrCodeVersion = programIni.readInteger(QStringLiteral("NFCe"), QStringLiteral("VersaoQRCode"), 0);
+    settings.nfceQrCodeVersion = qrCodeVersion == 2 || qrCodeVersion == 3 ? qrCodeVersion : 0;
     settings.nfcePaymentCodes = readPaymentCodes(programIni);
     settings.technicalResponsible = readTechnicalResponsible(programIni);
     settings.fiscalSummary = readFiscalSummary(programIni);

@@ -72,6 +72,10 @@ struct ProgramSettings {
     // once (indSinc 1), "N" sends it and queries the receipt; missing or
     // anything else, the state's authoriser decides.
     std::optional<bool> nfceSynchronous;
+    // "VersaoQRCode" of "NFCe": 2 or 3 makes this workstation write that QR
+    // code version in layout 4.00 whatever its state's row of the address
+    // table says; missing or anything else (0) follows the table.
+    int nfceQrCodeVersion = 0;
     // Section "NFCePagamentos": the NFC-e payment code (tPag) of a payment
     // form whose CD_FORMARECEBIMENTO is not one of the standard's codes, by
     // the form's ID_FORMARECEBIMENTO ("7=17" makes form 7 a PIX payment).

@@ -29,7 +29,6 @@ TEST_F(ProgramSettingsTest, AnEmptyFileGivesEveryDefault)
     EXPECT_TRUE(settings.certificate.number.isEmpty());
     EXPECT_EQ(settings.certificate.state, QStringLiteral("RJ"));
     EXPECT_EQ(settings.certificate.environment, QStringLiteral("T"));
-    EXPECT_TRUE(settings.certificate.productionCsc.isEmpty());
     EXPECT_EQ(settings.nfcePrinter.printing, QStringLiteral("D"));
     EXPECT_EQ(settings.nfcePrinter.name, QStringLiteral("LPT1"));
     EXPECT_DOUBLE_EQ(settings.nfcePrinter.rightMargin, 0.51);
@@ -81,10 +80,6 @@ TEST_F(ProgramSettingsTest, ReadsEveryOtherKey)
     EXPECT_EQ(settings.certificate.number, QStringLiteral("4F2A"));
     EXPECT_EQ(settings.certificate.state, QStringLiteral("SP"));
     EXPECT_EQ(settings.certificate.environment, QStringLiteral("P"));
-    EXPECT_EQ(settings.certificate.productionId, QStringLiteral("000001"));
-    EXPECT_EQ(settings.certificate.productionCsc, QStringLiteral("ABC"));
-    EXPECT_EQ(settings.certificate.testId, QStringLiteral("2"));
-    EXPECT_EQ(settings.certificate.testCsc, QStringLiteral("DEF"));
     EXPECT_EQ(settings.nfcePrinter.printing, QStringLiteral("P"));
     EXPECT_EQ(settings.nfcePrinter.name, QStringLiteral("Bematech"));
     EXPECT_DOUBLE_EQ(settings.nfcePrinter.rightMargin, 0.7);
@@ -109,19 +104,15 @@ TEST_F(ProgramSettingsTest, CertificateKeysAreWrittenTogetherAndKeepTheRestOfThe
     certificate.number = QStringLiteral("0123ABCD");
     certificate.state = QStringLiteral("MG");
     certificate.environment = QStringLiteral("P");  // "Produção" chosen
-    certificate.productionId = QStringLiteral("1");
-    certificate.productionCsc = QStringLiteral("CSC-PROD");
-    certificate.testId = QStringLiteral("2");
-    certificate.testCsc = QStringLiteral("CSC-TESTE");
     ASSERT_TRUE(certificate.write(ini));
 
     EXPECT_EQ(SettingsSandbox::readFile(ini.path()),
               QByteArray("; loja 1\n[Dados]\nDir=srv:/a.fdb\n[Certificado]\nNumero=0123ABCD\nEstado=MG\n"
-                         "Ambiente=P\nID=1\nCSC=CSC-PROD\nIDTeste=2\nCSCTeste=CSC-TESTE\n"));
+                         "Ambiente=P\n"));
     const NfceCertificateSettings back = NfceCertificateSettings::read(ini, QString(), QString());
     EXPECT_EQ(back.number, certificate.number);
     EXPECT_EQ(back.environment, QStringLiteral("P"));
-    EXPECT_EQ(back.testCsc, certificate.testCsc);
+    EXPECT_EQ(back.state, QStringLiteral("MG"));
 }
 
 } // namespace

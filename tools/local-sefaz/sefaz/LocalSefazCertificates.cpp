@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include "platform/text/TaxpayerNumbers.h"
+
 #include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -157,13 +159,13 @@ QString issueTaxpayerCertificate(const LocalSefazCertificates& authority,
     // The subject is one -subj argument: a "/" or "=" in the name would
     // change its fields, so only plain names pass.
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9 .&-]{1,60}$"));
-    static const QRegularExpression cnpjDigits(QStringLiteral("^[0-9]{14}$"));
     if (!plainName.match(request.companyName).hasMatch()) {
         *error = QStringLiteral("company name must be 1-60 letters, digits, spaces or . & -");
         return {};
     }
-    if (!cnpjDigits.match(request.cnpj).hasMatch()) {
-        *error = QStringLiteral("CNPJ must be 14 digits");
+    // Bare and upper case, as ICP-Brasil writes it: it goes into -subj too.
+    if (request.cnpj.size() != 14 || !IsValidCnpj(request.cnpj) || CnpjCharacters(request.cnpj) != request.cnpj) {
+        *error = QStringLiteral("CNPJ must be 14 characters, [0-9A-Z]{12}[0-9]{2}, with valid check digits");
         return {};
     }
     if (password.isEmpty()) {

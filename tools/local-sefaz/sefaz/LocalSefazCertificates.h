@@ -36,7 +36,7 @@ struct LocalSefazCertificates {
 // e-CNPJ certificates have it, for client authentication and signing.
 struct LocalTaxpayerRequest {
     QString companyName;
-    QString cnpj;          // 14 digits
+    QString cnpj;          // 14 characters, [0-9A-Z]{12}[0-9]{2}, valid check digits
     int validDays = 365;
 };
 

@@ -1,5 +1,8 @@
 #include "sefaz/SefazBusinessRules.h"
 
+#include "platform/nfe/NfeAccessKey.h"
+#include "platform/text/TaxpayerNumbers.h"
+
 #include <QHash>
 
 #include <cmath>
@@ -101,6 +104,9 @@ Payments paymentsOf(const Element& info)
 const QList<SefazRule>& SefazBusinessRules::table()
 {
     static const QList<SefazRule> rules = {
+        {253, QStringLiteral("Rejeicao: Digito Verificador da chave de acesso composta invalida"),
+         QStringLiteral("MOC 7.0 Anexo I, A03 Id / B23 cDV (modulo 11; caracteres do CNPJ alfanumerico pelo codigo "
+                        "ASCII - 48, NT Conjunta 2025.001)")},
         {266, QStringLiteral("Rejeicao: Serie utilizada nao permitida no Web Service"),
          QStringLiteral("MOC 7.0 Anexo I, B07 serie (0-889; 890-899 avulsa, 900-999 SCAN/SVC)")},
         {714, QStringLiteral("Rejeicao: NFC-e com opcao de contingencia invalida (tpEmis=2, 4 (a criterio da UF) ou 5)"),
@@ -120,6 +126,10 @@ const QList<SefazRule>& SefazBusinessRules::table()
          QStringLiteral("MOC 7.0 Anexo I, B09 dhEmi (mais de 30 dias)")},
         {897, QStringLiteral("Rejeicao: Codigo numerico em formato invalido"),
          QStringLiteral("MOC 7.0 Anexo I, B03 cNF (igual a nNF ou sequencia trivial); NT 2019.001")},
+        {207, QStringLiteral("Rejeicao: CNPJ do emitente invalido"),
+         QStringLiteral("MOC 7.0 Anexo I, C02 CNPJ (digitos verificadores; CNPJ alfanumerico, IN RFB 2.229/2024)")},
+        {208, QStringLiteral("Rejeicao: CNPJ do destinatario invalido"),
+         QStringLiteral("MOC 7.0 Anexo I, E02 CNPJ (digitos verificadores; CNPJ alfanumerico, IN RFB 2.229/2024)")},
         {725, QStringLiteral("Rejeicao: NFC-e com CFOP invalido"),
          QStringLiteral("MOC 7.0 Anexo I, I08 CFOP (NFC-e: operacao interna, grupo 5)")},
         {733, QStringLiteral("Rejeicao: CFOP de operacao interna e idDest diferente de 1"),
@@ -218,7 +228,11 @@ std::optional<SefazOutcome> SefazBusinessRules::firstBroken(const Element& note,
 
     // Each rule in the order the manual's groups come (B ide, E dest,
     // I prod, W total, YA pag, ZD infRespTec); the first one broken answers.
+    const QString key = info.attribute(QStringLiteral("Id")).mid(3);
+    const QString issuerCnpj = info.text(QStringLiteral("emit/CNPJ"));
+    const QString recipientCnpj = dest.text(QStringLiteral("CNPJ"));
     const QList<std::pair<int, bool>> checks = {
+        {253, key.size() != 44 || NfeAccessKey::checkDigit(key.left(43)) != key.right(1).toInt()},
         {266, series >= 890},
         {714, consumerNote && tpEmis != QLatin1String("1") && tpEmis != QLatin1String("9")},
         {556, tpEmis == QLatin1String("1") && contingencyEntry},
@@ -228,6 +242,8 @@ std::optional<SefazOutcome> SefazBusinessRules::firstBroken(const Element& note,
         {704, consumerNote && tpEmis == QLatin1String("1") && issued.secsTo(received) > kLateSeconds + kClockToleranceSeconds},
         {228, issued.secsTo(received) > kVeryLateSeconds},
         {897, trivialCode(ide.text(QStringLiteral("cNF")), ide.text(QStringLiteral("nNF")))},
+        {207, !issuerCnpj.isEmpty() && !IsValidCnpj(issuerCnpj)},
+        {208, !recipientCnpj.isEmpty() && !IsValidCnpj(recipientCnpj)},
         {725, consumerNote && !cfop.startsWith(u'5')},
         {733, (cfop.startsWith(u'5') || cfop.startsWith(u'1')) && ide.text(QStringLiteral("idDest")) != QLatin1String("1")},
         {729, consumerNote && !dest.isNull()

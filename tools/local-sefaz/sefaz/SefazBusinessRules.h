@@ -24,9 +24,10 @@ struct SefazRule {
 
 // The rules of the taxpayer's manual and the technical notes in force that
 // an NFC-e built at a shop counter can break, applied to a note whose schema
-// and signature already passed: series range, emission type and its
+// and signature already passed: the key's check digit, series range, emission type and its
 // contingency entry, the dhEmi window against the authority's own clock,
-// the key's numeric code, CFOP against idDest, the consumer fields of an
+// the key's numeric code, the issuer's and the recipient's CNPJ check
+// digits (the same routines the program uses), CFOP against idDest, the consumer fields of an
 // NFC-e, the homologation description, each total against its lines and
 // the vNF formula, payments against vNF and the change, and the technical
 // responsible of the states that require it. Duplicate keys and numbers are
