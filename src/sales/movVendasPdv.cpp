@@ -358,7 +358,8 @@ void movVendasPdv::buildMenus()
         return a;
     };
     QMenu* options = m_menu->addMenu(QStringLiteral("Opções"));
-    entry(options, "mnuConsultarClientes", QStringLiteral("Consultar Clientes"), QKeySequence(Qt::CTRL | Qt::Key_C), nullptr);
+    entry(options, "mnuConsultarClientes", QStringLiteral("Consultar Clientes"), QKeySequence(Qt::CTRL | Qt::Key_C),
+          &movVendasPdv::ConsultCustomers);
     entry(options, "mnuConsultarProdutos", QStringLiteral("Consultar Produtos"), QKeySequence(Qt::CTRL | Qt::Key_P),
           &movVendasPdv::ConsultProducts);
     entry(options, "mnuFaturarPedidos", QStringLiteral("Faturar Pedidos de Venda"), QKeySequence(Qt::CTRL | Qt::Key_E),
@@ -1087,6 +1088,30 @@ void movVendasPdv::AuthoriseByManager()
     writeSaleField(QStringLiteral("ID_AUTORIZACAO"), m_store.tblVendedores.value(QStringLiteral("ID_VENDEDOR")));
     m_store.tblVendas.checkBrowseMode();
     showSale();
+}
+
+void movVendasPdv::ConsultCustomers()
+{
+    dtmController* finance = m_modules.controller;
+    if (!finance)
+        return;
+    int chosen = 0;
+    {
+        cadClientesPdv window(m_modules, customerServices, false, this);
+        window.runModal = [this](QDialog& inner) { return showModal(inner); };
+        if (showModal(window) == QDialog::Accepted)
+            chosen = window.currentCustomer();
+    }
+    CustomerSelection(finance->tblClientes).Active();
+    fillCombo(m_customer, &finance->tblClientes, QStringLiteral("ID_CLIENTE"), QStringLiteral("TX_NOME"));
+    if (chosen != 0) {
+        // A customer the active list does not hold (blocked, inactive) is
+        // still the one chosen: the sale's rules judge it on leaving the box.
+        writeSaleField(QStringLiteral("ID_CLIENTE"), chosen);
+        showSale();
+        customerLeft();
+    }
+    showCreditLine();
 }
 
 void movVendasPdv::ConsultProducts()

@@ -9,6 +9,7 @@
 #include "sales/SaleScreenKeys.h"
 #include "sales/SaleScreenMode.h"
 #include "sales/SaleTotals.h"
+#include "customers/cadClientesPdv.h"
 
 #include <QAbstractItemView>
 #include <QPointer>
@@ -96,6 +97,10 @@ public:
     void KeepWaiting();
     // "Autorização da Gerência".
     void AuthoriseByManager();
+    // "Consultar Clientes": the customer window; closed with OK, the sale
+    // takes its current customer. The customer list is then back to the
+    // active customers, whatever the window selected.
+    void ConsultCustomers();
     // "Consultar Produtos": the product search; the chosen product's code
     // goes into the code box, which takes the focus.
     void ConsultProducts();
@@ -112,6 +117,8 @@ public:
     std::function<bool()> certificadoValido;
     // Runs a modal window; exec() when empty.
     std::function<int(QDialog&)> runModal;
+    // What the customer window of "Consultar Clientes" needs.
+    CustomerWindowServices customerServices;
 
     // ---- Controls (for tests) ----
     QLineEdit* edtCodigoVenda() const { return m_saleCode; }

@@ -3,6 +3,7 @@
 #include "shell/PdvApplication.h"
 #include "shell/ProgramSignalClose.h"
 #include "core/ProgramExit.h"
+#include "shell/RunLogin.h"
 #include "shell/SingleInstance.h"
 #include "shell/frmPDV.h"
 #include "shell/frmSplash.h"
@@ -29,9 +30,6 @@
 namespace pdv {
 
 const QString ProgramStartup::AlreadyRunningQuestion = QStringLiteral("O PDV já está aberto, deseja abrir novamente?");
-const QString ProgramStartup::CustomerWindowUnavailableMessage =
-    QStringLiteral("A janela de clientes ainda não está disponível nesta versão do PDV.\r\r"
-                   "Abra o PDV sem o parâmetro CONSULTA ou CADASTRO.");
 
 ProgramStartup::ProgramStartup(QStringList arguments) : ProgramStartup(std::move(arguments), Options{frmPDV::WindowClass}) {}
 
@@ -51,6 +49,7 @@ ProgramStartup::~ProgramStartup()
 {
     if (auto* application = qobject_cast<PdvApplication*>(QCoreApplication::instance()))
         application->setExceptionHandler(nullptr);
+    m_customerWindow.reset();
     m_mainWindow.reset();
     m_nfce.reset();
     m_human.reset();
@@ -102,18 +101,17 @@ ProgramStartup::Outcome ProgramStartup::run()
 
     createPostalCodeModule();
 
-    if (m_mode != Mode::PointOfSale) {
-        Dialogs::instance().message(CustomerWindowUnavailableMessage, Dialogs::Kind::Information);
-        return Outcome::End;
+    if (m_mode == Mode::PointOfSale) {
+        createNfceService();
+        m_mainWindow = std::make_unique<frmPDV>(m_modules, *m_nfce, m_options.windowClass);
+        m_mainWindow->setOnlineServices(m_remoto.get());
+        m_mainWindow->customerServices = m_customerServices;
+        // The receipt preview some workstations ask for before printing an
+        // issued note, over the main window.
+        m_nfce->previewReceipt = [nfce = m_nfce.get(), main = m_mainWindow.get()](const DanfceModel& model) {
+            movVendasPdvNFCe::PreviewReceipt(model, nfce->settings().receipt, {}, main);
+        };
     }
-    createNfceService();
-    m_mainWindow = std::make_unique<frmPDV>(m_modules, *m_nfce, m_options.windowClass);
-    m_mainWindow->setOnlineServices(m_remoto.get());
-    // The receipt preview some workstations ask for before printing an
-    // issued note, over the main window.
-    m_nfce->previewReceipt = [nfce = m_nfce.get(), main = m_mainWindow.get()](const DanfceModel& model) {
-        movVendasPdvNFCe::PreviewReceipt(model, nfce->settings().receipt, {}, main);
-    };
 
     {
         frmSplash splash;
@@ -125,6 +123,16 @@ ProgramStartup::Outcome ProgramStartup::run()
             return Outcome::End;
     }
 
+    if (m_mode != Mode::PointOfSale) {
+        LoginSteps steps;
+        steps.runLoginWindow = m_options.runLoginWindow;
+        if (!RunLogin(*m_sistema, steps))
+            return Outcome::End;
+        m_customerWindow =
+            std::make_unique<cadClientesPdv>(m_modules, m_customerServices, m_mode == Mode::CustomerQuery);
+        m_customerWindow->show();
+        return Outcome::RunEventLoop;
+    }
     m_mainWindow->show();
     return Outcome::RunEventLoop;
 }

@@ -4,7 +4,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+
+#include "customers/cadClientesPdv.h"
 
 namespace pdv {
 
@@ -17,6 +20,7 @@ class dtmHuman;
 class dtmCep;
 class dtmRemoto;
 class frmPDV;
+class frmLogin;
 class NfceService;
 class ProgramSignalClose;
 
@@ -31,14 +35,19 @@ class ProgramSignalClose;
 //      may end the program with its message);
 //   5. the postal-code module (dtmCep: "Cep" of "Dados" names its
 //      database; without it the look-up is unavailable, nothing ends);
-//   6. the main window: with "CONSULTA" or "CADASTRO" the customer window,
-//      which this version does not have yet (a message, then the end);
-//      otherwise the NFC-e service, then frmPDV, which gets it;
+//   6. with neither "CONSULTA" nor "CADASTRO", the main window: the NFC-e
+//      service, then frmPDV, which gets it;
 //   7. the splash window, shown at once;
 //   8. the customer, finance, store, service and human-resources data
 //      modules;
 //   9. the splash window goes away;
-//  10. the main window is shown: its first showing starts the login.
+//  10. the main window is shown: frmPDV's first showing starts the login;
+//      with "CONSULTA" or "CADASTRO" the customer window (cadClientesPdv)
+//      is the main window instead, made here because it works on the
+//      finance module's lists, and opened to look only with "CONSULTA";
+//      the user logs in first, as at the point of sale (RunLogin), since
+//      the window shows and changes customers' documents, addresses and
+//      store-credit passwords.
 // Everything created lives as long as this object, which the program keeps
 // until its event loop ends; the main window goes first, then the NFC-e
 // service, then the modules in the reverse order of their creation.
@@ -53,6 +62,9 @@ public:
         // The window class a running copy is known by; tests use a name of
         // their own so as not to meet a point of sale running on the machine.
         QString windowClass;
+        // Shows the login window of the customer modes modally: exec()
+        // unless a test drives it.
+        std::function<void(frmLogin&)> runLoginWindow {};
     };
 
     // `arguments` as QCoreApplication::arguments() gives them, the program
@@ -67,10 +79,11 @@ public:
     const DataModules& modules() const { return m_modules; }
     dtmRemoto* remoto() const { return m_remoto.get(); }
     frmPDV* mainWindow() const { return m_mainWindow.get(); }
+    // The main window of the customer modes; null in the point of sale.
+    cadClientesPdv* customerWindow() const { return m_customerWindow.get(); }
     NfceService* nfceService() const { return m_nfce.get(); }
 
     static const QString AlreadyRunningQuestion;
-    static const QString CustomerWindowUnavailableMessage;
 
 private:
     enum class Mode { PointOfSale, CustomerQuery, CustomerRegistration };
@@ -96,6 +109,12 @@ private:
     std::unique_ptr<dtmHuman> m_human;
     std::unique_ptr<NfceService> m_nfce;
     std::unique_ptr<frmPDV> m_mainWindow;
+    std::unique_ptr<cadClientesPdv> m_customerWindow;
+    // What the customer window needs beyond the data modules: the postal
+    // database (none until the postal-code module answers it; the window
+    // then says the file is not available and goes on) and the customer
+    // sheet.
+    CustomerWindowServices m_customerServices;
     std::unique_ptr<ProgramSignalClose> m_signalClose;
 };
 

@@ -1,7 +1,7 @@
 #include "shell/frmLogin.h"
 
 #include "core/ProgramExit.h"
-#include "shell/frmMudancaSenha.h"
+#include "widgets/frmMudancaSenha.h"
 #include "data/DatasetFields.h"
 #include "data/dtmSistema.h"
 

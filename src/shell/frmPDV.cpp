@@ -183,7 +183,8 @@ void frmPDV::buildMenus()
     const QKeySequence none;
 
     QMenu* registration = menu("mnuCadastro", QStringLiteral("&Cadastro"));
-    addEntry(registration, "mnuClientes", QStringLiteral("Clientes"), QKeySequence(Qt::CTRL | Qt::Key_C), nullptr);
+    addEntry(registration, "mnuClientes", QStringLiteral("Clientes"), QKeySequence(Qt::CTRL | Qt::Key_C),
+             &frmPDV::openCustomers);
     addEntry(registration, "mnuProdutos", QStringLiteral("Produtos"), QKeySequence(Qt::CTRL | Qt::Key_P), &frmPDV::openProducts);
     addEntry(registration, "mnuIndicacoes", QStringLiteral("Indicacões"), QKeySequence(Qt::CTRL | Qt::Key_I),
              &frmPDV::openWindow<cadIndicacoes>);
@@ -244,7 +245,9 @@ void frmPDV::buildMenus()
     bar->setObjectName(QStringLiteral("tbrPrincipal"));
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    addToolButton(bar, "btnClientes", QStringLiteral("&Clientes"));
+    QAction* customersButton = addToolButton(bar, "btnClientes", QStringLiteral("&Clientes"));
+    customersButton->setEnabled(true);
+    connect(customersButton, &QAction::triggered, this, &frmPDV::openCustomers);
     QAction* productsButton = addToolButton(bar, "btnProdutos", QStringLiteral("&Produtos"));
     productsButton->setEnabled(true);
     connect(productsButton, &QAction::triggered, this, &frmPDV::openProducts);
@@ -562,6 +565,20 @@ void frmPDV::openCashOpening()
     showCashDate();
 }
 
+void frmPDV::openCustomers()
+{
+    {
+        cadClientesPdv window(m_modules, customerServices, false, this);
+        window.runModal = [this](QDialog& inner) { return showModal(inner); };
+        showModal(window);
+    }
+    // The window leaves the shared customer list as it last selected it
+    // (July's birthdays, one city): the next sale lists the active
+    // customers again, as after the sale screen's own look-up.
+    if (m_modules.controller)
+        CustomerSelection(m_modules.controller->tblClientes).Active();
+}
+
 void frmPDV::openProducts()
 {
     cadProdutosPdv window(m_modules, this);
@@ -772,6 +789,7 @@ void frmPDV::startSale()
         const QVariant saleId = sales.value(QStringLiteral("ID_VENDA"));
         {
             movVendasPdv window(m_modules, m_nfce, this);
+            window.customerServices = customerServices;
             ScreenCursor::ShowNormal();
             showModal(window);
         }

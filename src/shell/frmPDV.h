@@ -1,5 +1,7 @@
 #pragma once
 
+#include "customers/cadClientesPdv.h"
+
 #include <QMainWindow>
 #include <functional>
 
@@ -56,6 +58,8 @@ public:
     // configuration, the about box, ...) and returns its result: exec()
     // unless a test drives the window itself.
     std::function<int(QDialog&)> runModal;
+    // What the customer window needs (its own and the sale screen's).
+    CustomerWindowServices customerServices;
 
     // The online services client whose version check runs before every
     // login; without one (null) nothing is checked. Not owned.
@@ -154,6 +158,7 @@ private:
     // Cash and stock entries of "Movimento".
     void openCashOpening();
     void openProducts();
+    void openCustomers();
     void openInventoryCount();
     void openExpenses();
     void openCashClosing();

@@ -1,7 +1,7 @@
 #include "GuiFixture.h"
 
 #include "shell/frmLogin.h"
-#include "shell/frmMudancaSenha.h"
+#include "widgets/frmMudancaSenha.h"
 
 #include "platform/settings/UserValueStore.h"
 

@@ -5,12 +5,17 @@
 #include "shell/SingleInstance.h"
 #include "shell/frmPDV.h"
 #include "shell/frmSplash.h"
+#include "customers/cadClientesPdv.h"
+#include "shell/frmLogin.h"
+#include "data/dtmController.h"
 #include "data/dtmSistema.h"
 
 #include "platform/settings/UserValueStore.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -127,19 +132,61 @@ TEST_F(ProgramStartupTest, ThePointOfSaleStartsBehindTheSplashAndShowsItsWindow)
         EXPECT_NE(window->objectName(), QStringLiteral("movVendasPdvNFCe"));
 }
 
-TEST_F(ProgramStartupTest, TheCustomerModesSayTheirWindowIsNotAvailable)
+TEST_F(ProgramStartupTest, TheCustomerModesStartOnTheCustomerWindowAfterTheLogin)
 {
     writeSettings();
-    for (const char* argument : {"CONSULTA", "consulta", "Cadastro"}) {
-        SCOPED_TRACE(argument);
+    const struct {
+        const char* argument;
+        bool logsIn;
+        bool lookOnly;
+    } cases[] = {{"CONSULTA", true, true}, {"consulta", true, true}, {"Cadastro", true, false}, {"CADASTRO", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.argument) + (c.logsIn ? "" : ", login cancelled"));
         dialogs.clear();
-        ProgramStartup startup({QStringLiteral("pdv"), QLatin1String(argument)}, options());
+        exit.requests = 0;
+        ProgramStartup::Options started = options();
+        int logins = 0;
+        ProgramStartup* running = nullptr;
+        started.runLoginWindow = [&](frmLogin& login) {
+            ++logins;
+            if (!c.logsIn) {
+                login.btnCancelar()->click();
+                return;
+            }
+            // The administrator seeded with the database, with its password.
+            const QVariant password = running->sistema()->connection().selectValue(
+                QStringLiteral("SELECT TX_SENHA FROM SIS_USUARIOS WHERE TX_USUARIO = 'MASTER'")).value_or(QVariant());
+            login.edtUsuario()->setText(QStringLiteral("MASTER"));
+            login.edtSenha()->setText(password.toString());
+            login.btnOK()->click();
+        };
+        ProgramStartup startup({QStringLiteral("pdv"), QLatin1String(c.argument)}, started);
+        running = &startup;
 
-        EXPECT_EQ(startup.run(), ProgramStartup::Outcome::End);
+        const ProgramStartup::Outcome outcome = startup.run();
 
-        EXPECT_EQ(dialogs.texts(), QStringList{ProgramStartup::CustomerWindowUnavailableMessage});
-        EXPECT_EQ(startup.mainWindow(), nullptr);
-        EXPECT_NE(startup.sistema(), nullptr); // the settings and the database came first
+        EXPECT_EQ(logins, 1);
+        EXPECT_EQ(startup.mainWindow(), nullptr); // no point of sale
+        EXPECT_EQ(startup.nfceService(), nullptr);
+        EXPECT_FALSE(splashAlive());
+        if (!c.logsIn) {
+            EXPECT_EQ(outcome, ProgramStartup::Outcome::End);
+            EXPECT_EQ(startup.customerWindow(), nullptr);
+            EXPECT_GE(exit.requests, 1);
+            continue;
+        }
+        ASSERT_EQ(outcome, ProgramStartup::Outcome::RunEventLoop);
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_NE(startup.sistema()->CurrentUserId, 0);
+        cadClientesPdv* window = startup.customerWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Cadastro de Clientes"));
+        Dataset& customers = startup.modules().controller->tblClientes;
+        EXPECT_TRUE(customers.isActive());
+        EXPECT_EQ(window->holdsReadOnly(customers), c.lookOnly);
+        EXPECT_EQ(customers.append(), !c.lookOnly);
+        customers.cancel();
     }
 }
 
@@ -169,9 +216,11 @@ TEST_F(ProgramStartupTest, ASecondCopyAsksBeforeOpening)
     {
         // Looking at the customers asks nothing.
         dialogs.clear();
-        ProgramStartup query({QStringLiteral("pdv"), QStringLiteral("Consulta")}, options());
-        EXPECT_EQ(query.run(), ProgramStartup::Outcome::End);
-        EXPECT_EQ(dialogs.texts(), QStringList{ProgramStartup::CustomerWindowUnavailableMessage});
+        ProgramStartup::Options started = options();
+        started.runLoginWindow = [](frmLogin& login) { login.btnCancelar()->click(); };
+        ProgramStartup query({QStringLiteral("pdv"), QStringLiteral("Consulta")}, started);
+        EXPECT_EQ(query.run(), ProgramStartup::Outcome::End); // it got as far as the login
+        EXPECT_TRUE(dialogs.texts().isEmpty());
     }
     EXPECT_EQ(activations.count(), 1);
 }

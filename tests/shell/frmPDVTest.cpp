@@ -301,7 +301,7 @@ TEST_F(frmPDVTest, MenusAndToolbarAsTheCashierKnowsThem)
         QKeySequence shortcut;
         bool works;
     } entries[] = {
-        {"mnuClientes", "Clientes", QKeySequence(Qt::CTRL | Qt::Key_C), false},
+        {"mnuClientes", "Clientes", QKeySequence(Qt::CTRL | Qt::Key_C), true},
         {"mnuProdutos", "Produtos", QKeySequence(Qt::CTRL | Qt::Key_P), true},
         {"mnuIndicacoes", "Indicacões", QKeySequence(Qt::CTRL | Qt::Key_I), true},
         {"mnuConfiguracao", "Configuração", {}, true},
@@ -328,7 +328,7 @@ TEST_F(frmPDVTest, MenusAndToolbarAsTheCashierKnowsThem)
         {"mnuSuporteRemoto", "Suporte Remoto", {}, true},
         {"mnuNotasVersoes", "Notas das Versões", {}, true},
         {"mnuSobre", "Sobre", {}, true},
-        {"btnClientes", "&Clientes", {}, false},
+        {"btnClientes", "&Clientes", {}, true},
         {"btnProdutos", "&Produtos", {}, true},
         {"btnGerencia", "&Gerência", {}, true},
         {"btnVenda", "&Venda", {}, true},

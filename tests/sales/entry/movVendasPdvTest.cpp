@@ -85,7 +85,7 @@ TEST_F(movVendasPdvTest, OpensWithThePointOfSalesTablesModeAndEntryOrder)
     // Nothing to pay yet: the panel waits, the total is yellow.
     EXPECT_FALSE(screen->pnlRecebimento()->isEnabled());
     EXPECT_EQ(screen->edtValorTotal()->palette().color(QPalette::Base), QColor(238, 238, 0));
-    EXPECT_FALSE(screen->action("mnuConsultarClientes")->isEnabled());
+    EXPECT_TRUE(screen->action("mnuConsultarClientes")->isEnabled());
     EXPECT_TRUE(screen->action("mnuImprimirVenda")->isEnabled());
 }
 

@@ -1,4 +1,4 @@
-#include "shell/frmMudancaSenha.h"
+#include "widgets/frmMudancaSenha.h"
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PasswordEdit.h"
