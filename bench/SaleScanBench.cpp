@@ -9,8 +9,9 @@
 //
 // The reference per scan is one plain parameterised INSERT of an item row
 // plus one UPDATE of the sale row, each committed on its own: what the
-// writes of a scan cost at the least. The program prints the time per scan
-// of both and their ratio.
+// writes of a scan cost at the least. The three kinds of sale take turns,
+// nine sales each; the program prints the median sale's wall and CPU time
+// per scan of each and their ratios.
 
 #include "BenchStore.h"
 #include "BenchSupport.h"
@@ -26,7 +27,10 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <vector>
 #include <memory>
 
 namespace pdv::bench {
@@ -36,15 +40,43 @@ constexpr int kScans = 200;
 constexpr int kProducts = 100000;
 constexpr int kPlainKeyBase = 100000000;
 
+// Time per scan of one kind of sale, each sale of 200 scans kept apart:
+// the summary takes the median sale, so a sale slowed by another program on
+// the machine does not move the figure.
 struct Measure {
-    double seconds = 0;
-    int scans = 0;
-    double msPerScan() const { return scans ? seconds / scans * 1000.0 : 0; }
+    std::vector<double> wallMs;
+    std::vector<double> cpuMs;
+    void add(double wallSeconds, double cpuSeconds, int scans)
+    {
+        wallMs.push_back(wallSeconds / scans * 1000.0);
+        cpuMs.push_back(cpuSeconds / scans * 1000.0);
+    }
+    bool empty() const { return wallMs.empty(); }
+    static double median(std::vector<double> values)
+    {
+        if (values.empty())
+            return 0;
+        std::sort(values.begin(), values.end());
+        const size_t middle = values.size() / 2;
+        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    }
+    double wall() const { return median(wallMs); }
+    double cpu() const { return median(cpuMs); }
 };
 Measure g_entry;
 Measure g_plain;
 Measure g_largeLog;
 constexpr qint64 kLargeLogBytes = 20 * 1024 * 1024;
+// Sales of each kind; the kinds take turns, so that a change of load on the
+// machine reaches all of them alike.
+constexpr int kRounds = 9;
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 QString barCode(int index)
 {
@@ -143,62 +175,25 @@ private:
     QString m_error;
 };
 
+// Runs `scans` steps as one sale into `measure`; false when a step failed.
 template <typename Step>
-bool timed(Measure& measure, Step step)
+bool timedSale(Measure& measure, int scans, Step step)
 {
+    const double cpu = threadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = step();
-    measure.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++measure.scans;
+    bool ok = true;
+    for (int i = 0; ok && i < scans; ++i)
+        ok = step(i);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (ok)
+        measure.add(wall, threadCpuSeconds() - cpu, scans);
     return ok;
 }
 
-// One iteration: a new sale and 200 scans into it, timed into `measure`.
-void scanSales(benchmark::State& state, Measure& measure)
-{
-    ScanDatabase& db = ScanDatabase::instance();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const bool opened = db.newSale();
-        state.ResumeTiming();
-        for (int i = 0; opened && i < kScans; ++i) {
-            if (!timed(measure, [&] { return db.scan(i); })) {
-                state.SkipWithError("a scan was refused");
-                return;
-            }
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kScans);
-}
-
-void BM_ScansThroughSaleEntry(benchmark::State& state)
-{
-    if (const QString& error = ScanDatabase::instance().error(); !error.isEmpty()) {
-        state.SkipWithError(qPrintable(error));
-        return;
-    }
-    scanSales(state, g_entry);
-}
-BENCHMARK(BM_ScansThroughSaleEntry)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-// As above, with a 20 MB action log written before the first scan.
-void BM_ScansWithALargeActionLog(benchmark::State& state)
-{
-    ScanDatabase& db = ScanDatabase::instance();
-    if (!db.error().isEmpty()) {
-        state.SkipWithError(qPrintable(db.error()));
-        return;
-    }
-    if (!db.writeActionLog(kLargeLogBytes)) {
-        state.SkipWithError("the large action log could not be written");
-        return;
-    }
-    scanSales(state, g_largeLog);
-}
-BENCHMARK(BM_ScansWithALargeActionLog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-// One iteration: the writes of 200 scans as plain statements.
-void BM_PlainInsertAndUpdate(benchmark::State& state)
+// One round: a sale of 200 scans through the sale entry with a fresh action
+// log, the writes of 200 scans as plain statements, and a sale of 200 scans
+// with a 20 MB action log already in place (months of a busy counter).
+void BM_ScanRounds(benchmark::State& state)
 {
     ScanDatabase& db = ScanDatabase::instance();
     if (!db.error().isEmpty()) {
@@ -208,19 +203,29 @@ void BM_PlainInsertAndUpdate(benchmark::State& state)
     static int key = kPlainKeyBase;
     for (auto _ : state) {
         state.PauseTiming();
-        const bool opened = db.newSale();
+        QFile::remove(dtmStore::SaleActionLogPath());
+        bool ok = db.newSale();
+        state.ResumeTiming();
+        ok = ok && timedSale(g_entry, kScans, [&](int i) { return db.scan(i); });
+
+        state.PauseTiming();
+        ok = ok && db.newSale();
         const int sale = db.store().tblVendas.field(QStringLiteral("ID_VENDA")).asInteger();
         state.ResumeTiming();
-        for (int i = 0; opened && i < kScans; ++i) {
-            if (!timed(g_plain, [&] { return db.plainScan(key++, sale); })) {
-                state.SkipWithError("a plain statement failed");
-                return;
-            }
+        ok = ok && timedSale(g_plain, kScans, [&](int) { return db.plainScan(key++, sale); });
+
+        state.PauseTiming();
+        ok = ok && db.writeActionLog(kLargeLogBytes) && db.newSale();
+        state.ResumeTiming();
+        ok = ok && timedSale(g_largeLog, kScans, [&](int i) { return db.scan(i); });
+        if (!ok) {
+            state.SkipWithError(qPrintable(QStringLiteral("a step failed: ") + db.firstMessage()));
+            return;
         }
     }
-    state.SetItemsProcessed(state.iterations() * kScans);
+    state.SetItemsProcessed(state.iterations() * kScans * 3);
 }
-BENCHMARK(BM_PlainInsertAndUpdate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ScanRounds)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kRounds);
 
 } // namespace
 } // namespace pdv::bench
@@ -229,16 +234,18 @@ int main(int argc, char** argv)
 {
     using namespace pdv::bench;
     const int status = runBenchmarks(argc, argv);
-    if (g_entry.scans > 0 && g_plain.scans > 0) {
-        std::printf("\n%d products, ms per scan (mean)\n", kProducts);
-        std::printf("sale entry (look-up, post, totals)   %8.2f\n", g_entry.msPerScan());
-        std::printf("plain INSERT + UPDATE                %8.2f\n", g_plain.msPerScan());
-        std::printf("ratio entry / plain                  %8.2f\n", g_entry.msPerScan() / g_plain.msPerScan());
-    }
-    if (g_entry.scans > 0 && g_largeLog.scans > 0) {
-        std::printf("sale entry, %lld MB action log in place %6.2f\n", kLargeLogBytes / (1024 * 1024),
-                    g_largeLog.msPerScan());
-        std::printf("ratio large log / fresh log          %8.2f\n", g_largeLog.msPerScan() / g_entry.msPerScan());
-    }
+    if (g_entry.empty() || g_plain.empty() || g_largeLog.empty())
+        return status;
+    std::printf("\n%d products, %zu sales of %d scans each kind, median sale, ms per scan\n", kProducts,
+                g_entry.wallMs.size(), kScans);
+    std::printf("                                      wall      CPU\n");
+    std::printf("sale entry (look-up, post, totals)  %7.2f  %7.2f\n", g_entry.wall(), g_entry.cpu());
+    std::printf("plain INSERT + UPDATE               %7.2f  %7.2f\n", g_plain.wall(), g_plain.cpu());
+    std::printf("sale entry, %lld MB action log      %7.2f  %7.2f\n", kLargeLogBytes / (1024 * 1024),
+                g_largeLog.wall(), g_largeLog.cpu());
+    std::printf("ratio entry / plain                 %7.2f  %7.2f\n", g_entry.wall() / g_plain.wall(),
+                g_entry.cpu() / g_plain.cpu());
+    std::printf("ratio large log / fresh log         %7.2f  %7.2f\n", g_largeLog.wall() / g_entry.wall(),
+                g_largeLog.cpu() / g_entry.cpu());
     return status;
 }

@@ -24,9 +24,9 @@ packages=(
   fonts-dejavu-core
   # test peers: local tax-authority server, independent XML checks, mail
   # servers, PDF text and pages, bar codes read back from them, a display
-  # for window screenshots
+  # for window screenshots and a keyboard on it for the programs run whole
   libcpp-httplib-dev xmlsec1 libxml2-utils python3-aiosmtpd dovecot-pop3d
-  poppler-utils zbar-tools xvfb
+  poppler-utils zbar-tools xvfb xdotool
   # exchange files: unzip -t on the archives, the zip command beside the
   # export in bench/, a spreadsheet reader for the worksheets
   unzip zip python3-xlrd

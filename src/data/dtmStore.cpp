@@ -794,6 +794,9 @@ bool dtmStore::OpenSaleDatasets()
     tblVendas.setSql(SaleEntrySql);
     tblVendasProdutos.setSql(
         itemsWithProductSql(QStringLiteral("STR_VENDAS_PRODUTOS"), QStringLiteral("ID_VENDA"), kSaleItemsOrder));
+    // A scan reads back the item it posted, not the whole sale.
+    tblVendasProdutos.setRowSql(itemsWithProductSql(QStringLiteral("STR_VENDAS_PRODUTOS"), QStringLiteral("ID_ITEM")));
+    tblVendasProdutos.setSelectOrder(QStringLiteral("TP_PRODUTO;CD_PRODUTO"));
     // Opening a master opens its details for its current row.
     return tblVendas.open() && tblPedidos.open();
 }

@@ -179,7 +179,7 @@ SaleItemEntry::Result SaleItemEntry::postItem(const Dataset& product, double qua
     result.messages << m_totals.RecalculateItem();
     if (isEditing(items) || isEditing(sale))
         return {Outcome::Failed, false, result.messages};
-    if (!items.refresh())
+    if (!items.refreshRow())
         return {Outcome::Failed, false, result.messages};
     return result;
 }

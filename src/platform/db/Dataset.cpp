@@ -5,7 +5,11 @@
 
 #include <QLoggingCategory>
 
+#include "platform/text/Win1252.h"
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDb)
 
@@ -71,6 +75,19 @@ QString normalized(const QVariant& v, ColumnInfo::Kind kind, bool fold)
     case ColumnInfo::Kind::Integer:
     case ColumnInfo::Kind::BigInt:
     case ColumnInfo::Kind::Float: {
+        // Whole numbers (keys, mostly) spelt as the general form spells them,
+        // without going through a double.
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::Long:
+            if (const qlonglong whole = v.toLongLong(); std::llabs(whole) < (1LL << 53))
+                return QString::number(whole);
+            break;
+        default:
+            break;
+        }
         bool ok = false;
         const double d = v.toDouble(&ok);
         return ok ? QString::number(d, 'g', 17) : v.toString();
@@ -277,7 +294,10 @@ void Dataset::defineFields(const QList<ColumnInfo>& columns)
 
 Field* Dataset::findField(const QString& name) const
 {
-    const auto it = m_fieldIndex.constFind(name.toUpper());
+    // Callers mostly spell names as stored, in upper case: no copy then.
+    auto it = m_fieldIndex.constFind(name);
+    if (it == m_fieldIndex.constEnd())
+        it = m_fieldIndex.constFind(name.toUpper());
     return it == m_fieldIndex.constEnd() ? nullptr : m_fields[static_cast<size_t>(*it)].get();
 }
 
@@ -354,21 +374,35 @@ bool Dataset::writeField(Field& f, const QVariant& value)
 // ---------------------------------------------------------------------------
 // Open and close
 
+QVariant Dataset::parameterValue(const QString& name) const
+{
+    if (m_master) {
+        const int at = static_cast<int>(m_detailFields.indexOf(name));
+        if (at >= 0 && at < m_masterFields.size())
+            return m_master->isActive() ? m_master->value(m_masterFields.at(at)) : QVariant();
+    }
+    return m_params.value(name);
+}
+
+QVariantList Dataset::masterValues() const
+{
+    QVariantList out;
+    if (!m_master)
+        return out;
+    for (const QString& f : m_masterFields)
+        out << (m_master->isActive() ? m_master->value(f) : QVariant());
+    return out;
+}
+
 bool Dataset::open()
 {
     if (isActive())
         close();
     const NamedParameters parsed = NamedParameters::parse(m_sql);
     QVariantList values;
-    for (const QString& name : parsed.names) {
-        QVariant v = m_params.value(name);
-        if (m_master) {
-            const int at = static_cast<int>(m_detailFields.indexOf(name));
-            if (at >= 0 && at < m_masterFields.size())
-                v = m_master->isActive() ? m_master->value(m_masterFields.at(at)) : QVariant();
-        }
-        values << v;
-    }
+    for (const QString& name : parsed.names)
+        values << parameterValue(name);
+    m_openedFor = masterValues();
 
     m_released.clear();
     StoreSink sink(
@@ -394,7 +428,6 @@ bool Dataset::open()
     if (afterOpen)
         afterOpen(*this);
     m_current = -1;
-    m_detailsRow = -2;
     setCurrent(m_view.empty() ? -1 : 0);
     m_bof = true;
     m_eof = m_view.empty();
@@ -434,6 +467,120 @@ bool Dataset::refresh()
         return true;
     if (!m_view.empty())
         setCurrent(std::clamp(position, 0, static_cast<int>(m_view.size()) - 1));
+    return true;
+}
+
+namespace {
+
+// One row of a row select, kept as values.
+class RowValuesSink final : public RowSink {
+public:
+    QList<ColumnInfo> columns;
+    QVariantList values;
+    int rows = 0;
+
+    void begin(const QList<ColumnInfo>& c) override { columns = c; }
+    void row(const RowReader& reader) override
+    {
+        if (++rows > 1)
+            return;
+        values.reserve(columns.size());
+        for (int i = 0; i < columns.size(); ++i)
+            values << (reader.isNull(i) ? QVariant() : reader.value(i));
+    }
+};
+
+// The engine's ascending order: nulls first, texts by their Windows-1252
+// bytes, the shorter one padded with blanks.
+int engineOrder(const QVariant& a, const QVariant& b, ColumnInfo::Kind kind)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    if (kind != ColumnInfo::Kind::Text)
+        return compareValues(a, b);
+    QByteArray x = Win1252::encode(a.toString());
+    QByteArray y = Win1252::encode(b.toString());
+    const qsizetype length = std::max(x.size(), y.size());
+    x = x.leftJustified(length, ' ');
+    y = y.leftJustified(length, ' ');
+    const int c = std::memcmp(x.constData(), y.constData(), static_cast<size_t>(length));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+} // namespace
+
+int Dataset::selectOrderPosition(int row) const
+{
+    const std::vector<const Field*> fields = fieldList(m_selectOrder);
+    auto before = [&](int a, int b) {
+        for (const Field* f : fields) {
+            m_calcRow = a;
+            const QVariant va = readField(*f);
+            m_calcRow = b;
+            const QVariant vb = readField(*f);
+            m_calcRow = -1;
+            if (const int c = engineOrder(va, vb, f->kind()); c != 0)
+                return c < 0;
+        }
+        return false;
+    };
+    // After its equals: rows the engine finds equal stay in the order they
+    // were written in.
+    int at = 0;
+    while (at < static_cast<int>(m_view.size()) && !before(row, m_view[static_cast<size_t>(at)]))
+        ++at;
+    return at;
+}
+
+bool Dataset::refreshRow()
+{
+    if (!isActive() || m_rowSql.isEmpty() || m_keyFields.isEmpty() || isFiltered() || !m_order.isEmpty())
+        return refresh();
+    if (!checkBrowseMode())
+        return false;
+    const int row = activeRow();
+    if (row < 0)
+        return refresh();
+    const QVariantList key = keyValues(row);
+    const NamedParameters parsed = NamedParameters::parse(m_rowSql);
+    QVariantList values;
+    for (const QString& name : parsed.names) {
+        const int at = static_cast<int>(m_keyFields.indexOf(name));
+        values << (at >= 0 ? key.at(at) : parameterValue(name));
+    }
+    RowValuesSink sink;
+    if (!m_connection.selectInto(parsed.sql, values, sink))
+        return false;
+
+    // The row select must give this select's columns; a row gone (or
+    // doubled) elsewhere is read again with the others.
+    bool sameColumns = sink.rows == 1;
+    qsizetype dataColumns = 0;
+    for (const auto& f : m_fields) {
+        if (!sameColumns || f->m_role != Field::Role::Data)
+            continue;
+        ++dataColumns;
+        sameColumns = f->m_column < sink.columns.size()
+                      && sink.columns.at(f->m_column).name.compare(f->name(), Qt::CaseInsensitive) == 0;
+    }
+    sameColumns = sameColumns && dataColumns == sink.columns.size();
+    if (!sameColumns) {
+        qCWarning(lcDb) << "dataset" << objectName() << "row select gave" << sink.rows
+                        << "rows or other columns: all rows read again";
+        return refresh();
+    }
+    m_store.setRowValues(row, sink.values);
+    calculate(row);
+    dropIndexes();
+    if (m_selectOrder.isEmpty()) {
+        emit rowChanged(recNo());
+        return true;
+    }
+    m_view.erase(m_view.begin() + m_current);
+    const int at = selectOrderPosition(row);
+    m_view.insert(m_view.begin() + at, row);
+    emit rowsReset();
+    setCurrent(at);
     return true;
 }
 
@@ -512,12 +659,10 @@ void Dataset::setCurrent(int viewIndex, bool notify)
 
 void Dataset::refreshDetails(bool force)
 {
-    const int row = activeRow();
-    if (!force && row == m_detailsRow)
-        return;
-    m_detailsRow = row;
     for (Dataset* d : m_details) {
         if (!d->isActive() && !d->m_opensWithMaster)
+            continue;
+        if (!force && d->isActive() && d->m_openedFor == d->masterValues())
             continue;
         if (d->m_state == State::Edit || d->m_state == State::Insert)
             d->cancel();

@@ -67,11 +67,21 @@ public:
     const QString& updateTable() const { return m_table; }
     void setParam(const QString& name, const QVariant& value);
     QVariant param(const QString& name) const;
+    // The select of one row: the dataset's select narrowed to its key
+    // fields, named as parameters (":ID_ITEM"); same columns, same order.
+    // With it, refreshRow() reads back the current row alone.
+    void setRowSql(const QString& select) { m_rowSql = select; }
+    // The fields the select orders by, ascending, separated by ";". A row
+    // read back alone goes where the engine's order puts it (texts compared
+    // as the engine compares Windows-1252 texts, nulls first).
+    void setSelectOrder(const QString& fields) { m_selectOrder = fields; }
 
     // Master-detail: this dataset shows the rows whose `detailFields` equal
     // the master's current `masterFields`. The select names them as
-    // parameters (":ID_VENDA"); it is reopened whenever the master moves,
-    // it closes with its master, and a new row takes the master's values.
+    // parameters (":ID_VENDA"); it is reopened whenever the master opens or
+    // moves to a row with other master values (a row being typed in it is
+    // cancelled then), it closes with its master, and a new row takes the
+    // master's values.
     void setMaster(Dataset* master, const QStringList& masterFields, const QStringList& detailFields = {});
     // Off: a closed detail stays closed when its master moves, and only an
     // open one follows. For details that are rarely shown over a master that
@@ -103,6 +113,11 @@ public:
     void close();
     // Reads the rows again and returns to the row with the same key.
     bool refresh();
+    // Reads the current row again (joined and computed columns included)
+    // and leaves the other rows as they are: what a refresh() after posting
+    // one row gives, without reading every row. A full refresh() when there
+    // is no row select or the row is gone.
+    bool refreshRow();
     bool isActive() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
 
@@ -189,6 +204,9 @@ private:
     bool writeInsert(int row);
     bool writeUpdate(int row);
     void refreshDetails(bool force);
+    QVariant parameterValue(const QString& name) const;
+    QVariantList masterValues() const;
+    int selectOrderPosition(int row) const;
     bool startInsert(bool atEnd);
     void setState(State s);
     void addRowAtCurrent(bool atEnd);
@@ -198,12 +216,17 @@ private:
     QString m_table;
     QStringList m_keyFields;
     QHash<QString, QVariant> m_params;
+    QString m_rowSql;
+    QString m_selectOrder;
 
     Dataset* m_master = nullptr;
     QStringList m_masterFields;
     QStringList m_detailFields;
     std::vector<Dataset*> m_details;
     bool m_opensWithMaster = true;
+    // The master's values this detail was last opened for: a master moving
+    // to another row with the same key does not read the detail again.
+    QVariantList m_openedFor;
 
     struct ExtraField {
         QString name;
@@ -228,7 +251,6 @@ private:
     bool m_eof = true;
     State m_state = State::Inactive;
     mutable int m_calcRow = -1; // row being calculated, filtered or indexed
-    int m_detailsRow = -2;      // master row the details were opened for
     QSet<int> m_released;       // rows deleted or cancelled since the open
     QVariantList m_original; // values of the row being edited
 
