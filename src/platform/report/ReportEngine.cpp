@@ -2,6 +2,7 @@
 
 #include "ReportBarcode.h"
 #include "ReportLayoutEditor.h"
+#include "ReportValueKind.h"
 
 #include "platform/text/Clock.h"
 
@@ -51,19 +52,7 @@ QString linkKey(const QVariant& value)
 {
     if (value.isNull())
         return {};
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return QString::number(value.toDouble(), 'g', 17);
-    default:
-        return value.toString();
-    }
+    return IsReportNumber(value) ? QString::number(value.toDouble(), 'g', 17) : value.toString();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ReportTextExpander.h"
 
+#include "ReportValueKind.h"
+
 #include "platform/text/DateText.h"
 #include "platform/text/FormatFloat.h"
 
@@ -7,26 +9,9 @@ namespace pdv {
 
 namespace {
 
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isInteger(const QVariant& value)
 {
-    return isNumber(value) && value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float;
+    return IsReportNumber(value) && value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float;
 }
 
 } // namespace
@@ -89,7 +74,7 @@ QString ReportTextExpander::formatValue(const QVariant& value, const QString& pi
         return {};
     if (isInteger(value) && picture.isEmpty())
         return QString::number(value.toLongLong());
-    if (isNumber(value))
+    if (IsReportNumber(value))
         return FormatFloat(picture, value.toDouble(), m_settings);
     if (value.typeId() == QMetaType::QDate)
         return picture.isEmpty() ? FormatDate(value.toDate(), m_settings) : value.toDate().toString(picture);

@@ -66,6 +66,20 @@ ReportMemoryTable notes()
     return table;
 }
 
+// The customers with both their lists.
+struct CustomerSources {
+    CustomerSources(const CustomerSources&) = delete;
+    CustomerSources()
+    {
+        source.addDetail(QStringLiteral("PAGAMENTOS"), &paid);
+        source.addDetail(QStringLiteral("NOTAS"), &general);
+    }
+    ReportMemoryTable master = customers();
+    ReportMemoryTable paid = payments();
+    ReportMemoryTable general = notes();
+    ReportSourceWithDetails source{&master};
+};
+
 ReportSubReport paymentList()
 {
     ReportSubReport list;
@@ -99,14 +113,8 @@ ReportLayout customerLayout()
 
 TEST(ReportSubReportTest, EachRowPrintsItsOwnDetailListsWithTheirTotals)
 {
-    const ReportMemoryTable master = customers();
-    const ReportMemoryTable paid = payments();
-    const ReportMemoryTable general = notes();
-    ReportSourceWithDetails source(&master);
-    source.addDetail(QStringLiteral("PAGAMENTOS"), &paid);
-    source.addDetail(QStringLiteral("NOTAS"), &general);
-
-    const ReportRun run = runReport(customerLayout(), &source);
+    const CustomerSources sources;
+    const ReportRun run = runReport(customerLayout(), &sources.source);
 
     ASSERT_TRUE(run.status.ok);
     // Bruno has no payment: the list keeps its heading and a zero total.
@@ -237,13 +245,8 @@ TEST(ReportSubReportTest, TheDesignerEditsTheSubReportBands)
 
 TEST(ReportSubReportTest, TheDesignerIsOfferedTheFieldsOfEveryList)
 {
-    const ReportMemoryTable master = customers();
-    const ReportMemoryTable paid = payments();
-    const ReportMemoryTable general = notes();
-    ReportSourceWithDetails source(&master);
-    source.addDetail(QStringLiteral("PAGAMENTOS"), &paid);
-    source.addDetail(QStringLiteral("NOTAS"), &general);
-    EXPECT_EQ(source.fieldNames(), QStringList({"ID_CLIENTE", "TX_NOME", "TX_NOTA", "VL_PAGO"}));
+    const CustomerSources sources;
+    EXPECT_EQ(sources.source.fieldNames(), QStringList({"ID_CLIENTE", "TX_NOME", "TX_NOTA", "VL_PAGO"}));
 }
 
 } // namespace
