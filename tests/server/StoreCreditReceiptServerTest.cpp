@@ -45,9 +45,16 @@ protected:
 
     bool prepareShop()
     {
-        Connection c(database->options());
-        if (!c.open()
-            || !c.execute(QStringLiteral("INSERT INTO STR_PONTOSVENDA (ID_PONTOVENDA, TX_NOME, DT_CAIXA) VALUES (1, 'CAIXA', ?)"),
+        // The system module seeds the fresh database once, before the
+        // counters start.
+        dtmSistema sistema;
+        InstallationSettings installation;
+        installation.databasePassword = database->password();
+        sistema.setInstallation(installation);
+        if (!sistema.Start(database->name(), false))
+            return false;
+        Connection& c = sistema.connection();
+        if (!c.execute(QStringLiteral("INSERT INTO STR_PONTOSVENDA (ID_PONTOVENDA, TX_NOME, DT_CAIXA) VALUES (1, 'CAIXA', ?)"),
                           {QDate(2026, 5, 15).startOfDay()}))
             return false;
         for (int i = 1; i <= kInstalments; ++i) {

@@ -313,7 +313,7 @@ TEST_F(frmPDVTest, MenusAndToolbarAsTheCashierKnowsThem)
         {"mnuGerenciaVendas", "Gerência de Vendas", QKeySequence(Qt::CTRL | Qt::Key_G), true},
         {"mnuIniciarVenda", "Iniciar Venda", QKeySequence(Qt::CTRL | Qt::Key_V), true},
         {"mnuReimprimirVenda", "Reimprimir Venda", QKeySequence(Qt::CTRL | Qt::Key_R), true},
-        {"mnuCrediario", "Recebimento de Crediário", {}, false},
+        {"mnuCrediario", "Recebimento de Crediário", {}, true},
         {"mnuDespesas", "Despesas", {}, true},
         {"mnuFechamentoCaixa", "Fechamento de Caixa", {}, true},
         {"mnuComissoesIndicacao", "Comissões por Indicação", {}, true},

@@ -112,7 +112,7 @@ SetupStatus ShopDatabase::openFailure() const
 
 SetupStatus ShopDatabase::applySchema()
 {
-    qCInfo(lcSetup) << "applying the shop schema";
+    qCInfo(lcSetup) << "applying the schema of" << m_schema.tableNames.size() << "tables";
     // One transaction: the database gets every table or none, so a failure
     // never leaves a schema that a later run would refuse as partial.
     const bool applied = m_connection.beginTransaction() && m_schema.createTables(m_connection)
