@@ -143,12 +143,15 @@ void MonthlyNotesArchive::settle(const QString& fileName, const QByteArray& orig
                                  const QByteArray& filedText)
 {
     QString error;
-    bool written = WriteNoteCopy(m_folder + QLatin1Char('/') + Backup, fileName, original, &error);
-    if (written && !filedFolder.isEmpty())
-        written = WriteNoteCopy(m_folder + QLatin1Char('/') + filedFolder, fileName, filedText, &error);
-    if (!written) {
+    if (!WriteNoteCopy(m_folder + QLatin1Char('/') + Backup, fileName, original, &error)) {
         qCWarning(lcArchive).noquote() << "note kept in the month folder:" << error;
         m_keptBack << QStringLiteral("%1: a cópia de segurança não pôde ser gravada").arg(fileName);
+        return;
+    }
+    if (!filedFolder.isEmpty()
+        && !WriteNoteCopy(m_folder + QLatin1Char('/') + filedFolder, fileName, filedText, &error)) {
+        qCWarning(lcArchive).noquote() << "note kept in the month folder:" << error;
+        m_keptBack << QStringLiteral("%1: a cópia em \"%2\" não pôde ser gravada").arg(fileName, filedFolder);
         return;
     }
     if (!QFile::remove(m_folder + QLatin1Char('/') + fileName)) {

@@ -4,6 +4,8 @@
 #include "fiscal/relResumoFiscalNovo.h"
 #include "support/mail/LocalSmtpServer.h"
 
+#include "platform/report/ReportDataSource.h"
+#include "platform/report/ReportLayout.h"
 #include "platform/settings/Paths.h"
 
 #include <QDateEdit>
@@ -152,6 +154,27 @@ TEST_F(FiscalSummaryTest, TheMonthIsSortedCopiedAndMailedToTheAccountant)
     EXPECT_EQ(again->archive().processed(), 0);
     EXPECT_EQ(filesUnder(monthFolder()), expected);
     EXPECT_EQ(mailServer.received().size(), 2u);
+}
+
+TEST_F(FiscalSummaryTest, VisualizarShowsTheSummaryReportAndSortsNothing)
+{
+    const Issued note = issueSale(QStringLiteral("00901"), 10.0);
+    ASSERT_FALSE(HasFailure());
+    auto summary = openWindow();
+    QString shown;
+    int rows = -1;
+    summary->showReport = [&](const ReportLayout& layout, const ReportDataSource* source) {
+        shown = layout.name;
+        rows = source ? source->rowCount() : 0;
+    };
+
+    summary->btnVisualizar()->click();
+
+    EXPECT_EQ(shown, QStringLiteral("Relatório Fiscal Resumido"));
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(summary->result(), QDialog::Accepted);
+    EXPECT_TRUE(QFile::exists(note.kept));
+    EXPECT_TRUE(mailServer.received().empty());
 }
 
 TEST_F(FiscalSummaryTest, ARangeWithoutSalesSendsTheMailWithoutAttachments)

@@ -322,9 +322,9 @@ TEST_F(frmPDVTest, MenusAndToolbarAsTheCashierKnowsThem)
         {"mnuTestarImpressora", "Testar Impressora", {}, true},
         {"mnuEnviarDados", "Enviar Dados", {}, true},
         {"mnuReceberDados", "Receber Dados", {}, true},
-        {"mnuRelatorioFiscal", "Transmitir Relatório Fiscal", {}, false},
+        {"mnuRelatorioFiscal", "Transmitir Relatório Fiscal", {}, true},
         {"mnuInutilizarNotas", "Inutilizar Notas não emitidas", {}, true},
-        {"mnuVerificarNotas", "Verificar Notas Fiscais", {}, false},
+        {"mnuVerificarNotas", "Verificar Notas Fiscais", {}, true},
         {"mnuSuporteRemoto", "Suporte Remoto", {}, true},
         {"mnuNotasVersoes", "Notas das Versões", {}, true},
         {"mnuSobre", "Sobre", {}, true},
@@ -391,10 +391,12 @@ TEST_F(frmPDVTest, SalesManagementAndNumberVoidingOpenFromTheMenusAndTheToolbar)
 {
     window->runLoginSequence();
     opened.clear();
-    for (const char* name : {"mnuGerenciaVendas", "btnGerencia", "mnuInutilizarNotas"})
+    for (const char* name :
+         {"mnuGerenciaVendas", "btnGerencia", "mnuInutilizarNotas", "mnuVerificarNotas", "mnuRelatorioFiscal"})
         entry(name)->trigger();
     EXPECT_EQ(opened, (QStringList{QStringLiteral("frmGerenciaVendas"), QStringLiteral("frmGerenciaVendas"),
-                                   QStringLiteral("frmInutilizarNotas")}));
+                                   QStringLiteral("frmInutilizarNotas"), QStringLiteral("frmVerificarNotasEmitidas"),
+                                   QStringLiteral("relResumoFiscalNovo")}));
 }
 
 } // namespace pdv::test
