@@ -74,6 +74,17 @@ QString situationText(const QString& code)
     return {};
 }
 
+// The detail lists' navigators add, delete, confirm and cancel; moving is
+// the grid's.
+void showEditingButtonsOnly(DatasetNavigator& navigator)
+{
+    for (int b = 0; b < DatasetNavigator::ButtonCount; ++b) {
+        const auto which = static_cast<Button>(b);
+        navigator.button(which)->setVisible(which == Button::Insert || which == Button::Delete || which == Button::Post
+                                            || which == Button::Cancel);
+    }
+}
+
 int maskPlaces(const QString& mask)
 {
     return static_cast<int>(mask.count(QLatin1Char('#')));
@@ -304,11 +315,7 @@ void cadClientesPdv::buildInformacoesPage()
         auto* navigator = new DatasetNavigator(box);
         navigator->setObjectName(QLatin1String(name));
         navigator->setDataset(&references);
-        for (int b = 0; b < DatasetNavigator::ButtonCount; ++b) {
-            const auto which = static_cast<Button>(b);
-            navigator->button(which)->setVisible(which == Button::Insert || which == Button::Delete
-                                                 || which == Button::Post || which == Button::Cancel);
-        }
+        showEditingButtonsOnly(*navigator);
         auto* grid = new QTableView(box);
         auto* model = new DatasetTableModel(grid);
         model->setDataset(&references);
@@ -422,11 +429,7 @@ void cadClientesPdv::buildReadOnlyPages()
             *navigator = new DatasetNavigator(page);
             (*navigator)->setObjectName(QStringLiteral("navMovimento"));
             (*navigator)->setDataset(rows);
-            for (int b = 0; b < DatasetNavigator::ButtonCount; ++b) {
-                const auto which = static_cast<Button>(b);
-                (*navigator)->button(which)->setVisible(which == Button::Insert || which == Button::Delete
-                                                        || which == Button::Post || which == Button::Cancel);
-            }
+            showEditingButtonsOnly(**navigator);
             layout->addWidget(*navigator);
         }
         auto* grid = new QTableView(page);
@@ -553,6 +556,10 @@ void cadClientesPdv::openDetails()
     if (!finance.tblCentrosCusto.isActive())
         finance.tblCentrosCusto.open();
     if (m_lookOnly) {
+        for (const Button which : {Button::Insert, Button::Edit, Button::Post, Button::Cancel, Button::Delete})
+            navPrincipal()->button(which)->setVisible(false);
+        for (DatasetNavigator* details : {m_bankNavigator, m_commercialNavigator, m_historyNavigator})
+            details->setVisible(false);
         for (QPushButton* b : findChildren<QPushButton*>())
             if (b->objectName() == QLatin1String("btnRelacionar") || b->objectName() == QLatin1String("btnApagarRelacao")
                 || b == m_password)

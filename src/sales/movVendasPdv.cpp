@@ -1110,7 +1110,10 @@ void movVendasPdv::ConsultCustomers()
         writeSaleField(QStringLiteral("ID_CLIENTE"), chosen);
         showSale();
         customerLeft();
+        return;
     }
+    // The box was filled again: it shows the sale's customer anew.
+    showSale();
     showCreditLine();
 }
 

@@ -479,6 +479,9 @@ TEST_F(CustomerRegistrationTest, AWindowOpenedToLookChangesNothingAndGivesTheLis
         EXPECT_FALSE(ds->append());
     }
     EXPECT_FALSE(customers().edit());
+    for (const Button hidden : {Button::Insert, Button::Edit, Button::Delete})
+        EXPECT_TRUE(window->navPrincipal()->button(hidden)->isHidden());
+    EXPECT_TRUE(window->navBancos()->isHidden());
     window.reset();
     // The lists' own rules are back: a new customer takes its defaults.
     ASSERT_TRUE(customers().append());
