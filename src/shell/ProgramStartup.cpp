@@ -7,6 +7,7 @@
 #include "shell/SingleInstance.h"
 #include "shell/frmPDV.h"
 #include "shell/frmSplash.h"
+#include "customers/CustomerSheetReport.h"
 #include "data/dtmCep.h"
 #include "data/dtmController.h"
 #include "data/dtmCustomer.h"
@@ -23,6 +24,7 @@
 #include "platform/settings/Paths.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -167,6 +169,12 @@ void ProgramStartup::createPostalCodeModule()
     m_cep = std::make_unique<dtmCep>(dtmCep::ConfiguredLocation(IniFile(Paths::ProgramIniPath())),
                                      m_sistema->installation().databasePassword);
     m_modules.cep = m_cep.get();
+    // The customer window looks postal codes up here and prints its sheet
+    // over whichever window asked for it.
+    m_customerServices.postal = m_cep.get();
+    m_customerServices.printSheet = [modules = &m_modules](int customerId) {
+        ShowCustomerSheet(QApplication::activeWindow(), *modules, customerId);
+    };
 }
 
 void ProgramStartup::createNfceService()
