@@ -102,6 +102,13 @@ ProgramSettings ProgramSettings::read(const IniFile& programIni, const QString& 
         programIni.readString(QStringLiteral("NFCe"), QStringLiteral("Sincrono")).trimmed().toUpper();
     if (synchronous == QLatin1String("S") || synchronous == QLatin1String("N"))
         settings.nfceSynchronous = synchronous == QLatin1String("S");
+    settings.nfceSchemaPackage = programIni.readString(QStringLiteral("NFCe"), QStringLiteral("Pacote")).trimmed();
+    const QString taxReform = QStringLiteral("IBSCBS");
+    settings.cbsRatePercent = programIni.readFloat(taxReform, QStringLiteral("AliquotaCBS"), settings.cbsRatePercent);
+    settings.ibsStateRatePercent =
+        programIni.readFloat(taxReform, QStringLiteral("AliquotaIBSUF"), settings.ibsStateRatePercent);
+    settings.ibsMunicipalRatePercent =
+        programIni.readFloat(taxReform, QStringLiteral("AliquotaIBSMun"), settings.ibsMunicipalRatePercent);
     settings.nfcePaymentCodes = readPaymentCodes(programIni);
     settings.technicalResponsible = readTechnicalResponsible(programIni);
     settings.fiscalSummary = readFiscalSummary(programIni);
