@@ -24,7 +24,10 @@ esac
 
 authority="$demo/sefaz-local"
 certificate="$authority/contribuinte-demo.pfx"
-schemas="$root/../shared/nfe-schemas/PL_009_V4"
+# The package of the notes of 2026 (PL_010, the one a new workstation is set
+# to issue for); the older one only where that is missing.
+schemas="$root/../shared/nfe-schemas/PL_010_V1.30"
+[ -d "$schemas" ] || schemas="$root/../shared/nfe-schemas/PL_009_V4"
 
 # The demo company's CNPJ, as the demo data defines it: the certificate must
 # belong to the issuer of the notes.

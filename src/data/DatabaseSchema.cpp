@@ -13,6 +13,9 @@ namespace {
 // The store tables refer to system tables only by convention (no foreign
 // keys), but the system file goes first so a reader meets the counters first.
 const char* const kShopFiles[] = {":/db/schema/system.sql", ":/db/schema/store.sql", ":/db/schema/finance.sql"};
+// The point of sale's own tables: created with the shop's, and added to a
+// shop database that lacks them.
+const char* const kOwnFile = ":/db/schema/pdv.sql";
 
 QString readResource(const QString& path)
 {
@@ -45,6 +48,11 @@ QString DatabaseSchema::shopScript()
     return script;
 }
 
+QString DatabaseSchema::ownScript()
+{
+    return readResource(QString::fromLatin1(kOwnFile));
+}
+
 QString DatabaseSchema::postalScript()
 {
     return readResource(QStringLiteral(":/db/schema/postal.sql"));
@@ -63,7 +71,24 @@ QByteArray DatabaseSchema::demoSettings()
 
 bool DatabaseSchema::createShopTables(Connection& connection)
 {
-    return ScriptRunner(connection).run(shopScript());
+    return ScriptRunner(connection).run(shopScript()) && ScriptRunner(connection).run(ownScript());
+}
+
+bool DatabaseSchema::createMissingOwnTables(Connection& connection, const QStringList& existing)
+{
+    for (const QString& statement : ScriptRunner::split(ownScript())) {
+        const QStringList created = tablesIn(statement);
+        if (!created.isEmpty() && existing.contains(created.first()))
+            continue;
+        if (!ScriptRunner(connection).run(statement))
+            return false;
+    }
+    return true;
+}
+
+QStringList DatabaseSchema::ownTableNames()
+{
+    return tablesIn(ownScript());
 }
 
 bool DatabaseSchema::createPostalTables(Connection& connection)

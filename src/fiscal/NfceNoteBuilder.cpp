@@ -30,13 +30,15 @@ NfceNote failed(NfceNote note, const QString& message, const QString& detail = {
     return note;
 }
 
-QString schemaMessage(const NfeValidation& validation, NfeLayout layout)
+QString schemaMessage(const NfeValidation& validation, NfeLayout layout, NfeSchemaPackage package)
 {
+    const QString packageName = NfeSchemaPackages::carriesTaxReform(package) ? NfeSchemaPackages::name(package)
+                                                                              : NfeSchemaValidator::packageName(layout);
     // The user is told which published package to install, and how.
     if (validation.schemaMissing)
         return QStringLiteral("Não foi possível validar a NFC-e: %1\rInstale o pacote de schemas %2 (leiaute %3) "
                               "com o pdv-setup --schemas.")
-            .arg(validation.messages.join(u' '), NfeSchemaValidator::packageName(layout), nfeLayoutVersion(layout));
+            .arg(validation.messages.join(u' '), packageName, nfeLayoutVersion(layout));
     QStringList shown = validation.messages.mid(0, kShownSchemaProblems);
     if (validation.messages.size() > kShownSchemaProblems)
         shown << QStringLiteral("(mais %1 problemas)").arg(validation.messages.size() - kShownSchemaProblems);
@@ -96,7 +98,7 @@ NfceNote NfceNoteBuilder::build(DataModules& modules, NfceEmissionMode mode, boo
     const NfeValidation validation =
         NfeSchemaValidator(m_settings.schemasFolder).validate(finished.xml, NfeSchemaKind::Nfe, m_settings.layout);
     if (!validation.valid)
-        return failed(note, schemaMessage(validation, m_settings.layout), validation.messages.join(u'\n'));
+        return failed(note, schemaMessage(validation, m_settings.layout, m_settings.schemaPackage), validation.messages.join(u'\n'));
 
     const XmlSignatureResult verified = XmlSignature::verify(QString::fromUtf8(finished.xml));
     if (!verified)

@@ -19,6 +19,16 @@ std::optional<NfceNoteSettings> NfceNoteSettings::fromWorkstation(const ProgramS
             *error = NfceLayoutSetting::invalidMessage(program.nfceLayoutVersion);
         return std::nullopt;
     }
+    std::optional<NfeSchemaPackage> package = NfeSchemaPackage::PL009;
+    if (!program.nfceSchemaPackage.isEmpty())
+        package = NfeSchemaPackages::fromName(program.nfceSchemaPackage);
+    if (!package) {
+        if (error)
+            *error = QStringLiteral("O pacote de schemas da NFC-e em sistema.ini (seção NFCe, chave Pacote) é "
+                                    "\"%1\"; use PL_009 ou PL_010.")
+                         .arg(program.nfceSchemaPackage);
+        return std::nullopt;
+    }
     const NfceCertificateSettings& certificate = program.certificate;
     NfceNoteSettings settings;
     settings.layout = *layout;
@@ -31,7 +41,10 @@ std::optional<NfceNoteSettings> NfceNoteSettings::fromWorkstation(const ProgramS
     settings.certificateSerial = certificate.number;
     settings.certificatePassword = installation.certificatePassword;
     settings.certificateFolder = CertificateStoreFolder(programFolder);
-    settings.schemasFolder = programFolder + QStringLiteral("Schemas");
+    settings.schemaPackage = *package;
+    settings.schemasFolder = NfeSchemaPackages::folderIn(programFolder, *package);
+    settings.ibsCbsRates = IbsCbsRates{program.cbsRatePercent, program.ibsStateRatePercent,
+                                       program.ibsMunicipalRatePercent};
     settings.approximateTaxPercent = program.approximateTaxPercent;
     settings.programVersion = programVersion;
     settings.paymentCodes = program.nfcePaymentCodes;

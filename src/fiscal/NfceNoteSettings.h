@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/nfe/NfeIbsCbsRules.h"
+#include "platform/nfe/NfeSchemaPackage.h"
 #include "platform/nfe/NfeTechnicalResponsible.h"
 #include "platform/nfe/NfeWebServiceTypes.h"
 
@@ -30,6 +32,10 @@ struct NfceNoteSettings {
     QString certificateSerial;    // "Numero" of "Certificado"
     QString certificatePassword;  // installation secret; opens the PKCS#12 file
     QString schemasFolder;        // the layout's official schema package
+    // Which package the notes are written for: PL_010 adds IBS/CBS for
+    // issuers in the regular regime.
+    NfeSchemaPackage schemaPackage = NfeSchemaPackage::PL009;
+    IbsCbsRates ibsCbsRates;      // the rates of the year ("IBSCBS")
     double approximateTaxPercent = 0;
     QString programVersion;
     // tPag of payment forms without a standard code, by ID_FORMARECEBIMENTO.
@@ -42,8 +48,10 @@ struct NfceNoteSettings {
     // the certificate serial, state, "Tributos", the payment codes and the
     // technical responsible from the program's "sistema.ini"; the password from the installation secrets; the
     // certificate store "Certificados" and the schemas "Schemas" inside
-    // `programFolder` (which ends with "/"). nullopt, with the user's
-    // message in `error`, when the layout setting holds an unknown version.
+    // `programFolder` (which ends with "/"), the schemas of the package
+    // setting (NfeSchemaPackages::folderIn). nullopt, with the user's
+    // message in `error`, when the layout setting holds an unknown version
+    // or the package setting an unknown package.
     static std::optional<NfceNoteSettings> fromWorkstation(const ProgramSettings& program,
                                                            const InstallationSettings& installation,
                                                            const QString& programFolder,

@@ -1,5 +1,6 @@
 #include "fiscal/NfceNoteTotals.h"
 
+#include "platform/nfe/NfeIbsCbsRules.h"
 #include "platform/text/CentRound.h"
 
 namespace pdv {
@@ -36,6 +37,7 @@ NfeTotals NfceNoteTotals::of(const QList<NfeItem>& lines)
         totals.vTotTrib += line.vTotTrib;
     }
     totals.vNF = noteValue(totals);
+    totals.ibsCbs = NfeIbsCbsRules::totals(lines);
     return totals;
 }
 

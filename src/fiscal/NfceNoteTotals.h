@@ -12,6 +12,7 @@ namespace pdv {
 // total is the sum of the same value over the lines, and vNF is
 //   vProd - vDesc - vICMSDeson + vST + vFCPST + vFrete + vSeg + vOutro
 //   + vII + vIPI + vIPIDevol.
+// IBSCBSTot, when lines carry the group, follows NfeIbsCbsRules::totals.
 // The sale's own figures never go into the totals: they are only compared
 // with them (NfceSaleMapping), because a note whose totals do not add up is
 // refused.

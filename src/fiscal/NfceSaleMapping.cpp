@@ -2,6 +2,7 @@
 
 #include "fiscal/NfceIcmsMapping.h"
 #include "fiscal/NfceItemMapping.h"
+#include "fiscal/NfceIbsCbsClassification.h"
 #include "fiscal/NfceNoteTotals.h"
 #include "fiscal/NfcePaymentMapping.h"
 #include "fiscal/NfceRecipientMapping.h"
@@ -91,6 +92,7 @@ private:
     bool mapRecipient(const Dataset& sale, const Dataset& cfop);
     bool mapItems(const Dataset& sale, const Dataset& cfop, int crt);
     void spreadSaleDiscount(const Dataset& sale);
+    bool addIbsCbs(const Dataset& sale, const QList<qint64>& productIds, int crt);
     bool mapTotals(const Dataset& sale);
     bool mapPayments(const Dataset& sale);
 
@@ -196,6 +198,7 @@ bool Mapper::mapItems(const Dataset& sale, const Dataset& cfop, int crt)
     const NfceItemContext context{operation, m_options.approximateTaxPercent, crt};
     const bool issuerPaysFreight = NfceTransportMapping::issuerPaysFreight(sale);
     int position = 0;
+    QList<qint64> productIds;
     for (bool more = items.first(); more; more = items.next()) {
         ++position;
         if (!locate(products, "ID_PRODUTO", items.value(QStringLiteral("ID_PRODUTO")))) {
@@ -210,6 +213,7 @@ bool Mapper::mapItems(const Dataset& sale, const Dataset& cfop, int crt)
         if (position == 1 && issuerPaysFreight)
             line->prod.vFrete = money(sale, "VL_FRETE");
         m_document.items.append(*line);
+        productIds.append(items.field(QStringLiteral("ID_PRODUTO")).asInteger());
     }
     if (m_document.items.isEmpty()) {
         m_error = QStringLiteral("A venda não tem itens para a NFC-e.");
@@ -219,6 +223,23 @@ bool Mapper::mapItems(const Dataset& sale, const Dataset& cfop, int crt)
     if (m_options.environment == NfeEnvironment::Homologation)
         m_document.items.first().prod.xProd = NfceSaleMapping::homologationDescription();
     NfceNoteTotals::roundLines(m_document.items);
+    return addIbsCbs(sale, productIds, crt);
+}
+
+bool Mapper::addIbsCbs(const Dataset& sale, const QList<qint64>& productIds, int crt)
+{
+    if (m_options.layout != NfeLayout::V400 || !NfeSchemaPackages::carriesTaxReform(m_options.schemaPackage)
+        || !NfeIbsCbsRules::appliesTo(crt))
+        return true;
+    const std::optional<NfceIbsCbsClassification> classification =
+        NfceIbsCbsClassification::read(m_modules.sistema->connection(), &m_error);
+    if (!classification)
+        return false;
+    const qint64 cfopId = sale.field(QStringLiteral("ID_CFOP")).asInteger();
+    for (int i = 0; i < m_document.items.size(); ++i) {
+        NfeItem& line = m_document.items[i];
+        line.ibsCbs = NfeIbsCbsRules::group(line, classification->of(productIds.at(i), cfopId), m_options.ibsCbsRates);
+    }
     return true;
 }
 
@@ -346,6 +367,8 @@ NfceMappingOptions NfceMappingOptions::from(const NfceNoteSettings& settings, Nf
     options.programVersion = settings.programVersion;
     options.paymentCodes = settings.paymentCodes;
     options.technicalResponsible = settings.technicalResponsible;
+    options.schemaPackage = settings.schemaPackage;
+    options.ibsCbsRates = settings.ibsCbsRates;
     return options;
 }
 

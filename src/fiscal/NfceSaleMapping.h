@@ -32,6 +32,10 @@ struct NfceMappingOptions {
     QString programVersion;
     // tPag of payment forms without a standard code, by ID_FORMARECEBIMENTO.
     QMap<int, int> paymentCodes;
+    // The package the note is written for: PL_010 adds the IBS/CBS groups
+    // for issuers in the regular regime, at `ibsCbsRates`.
+    NfeSchemaPackage schemaPackage = NfeSchemaPackage::PL009;
+    IbsCbsRates ibsCbsRates;
     // infRespTec (written by layout 4.00 only); none when not configured.
     std::optional<NfeTechnicalResponsible> technicalResponsible;
 
@@ -68,7 +72,10 @@ struct NfceMapping {
 // records say: the consumer is "não contribuinte" (indIEDest 9, no IE) and
 // the operation internal (idDest 1, a CFOP of group 5); the totals are the
 // sums of the lines (NfceNoteTotals), with a discount of the whole sale
-// spread over the lines; the payments, less the change, equal the note's
+// spread over the lines; in layout 4.00 for package PL_010, each line of an
+// issuer in the regular regime carries its IBS/CBS group by its
+// classification (NfceIbsCbsClassification, NfeIbsCbsRules) and the totals
+// their sums; the payments, less the change, equal the note's
 // value; in homologation the first line carries the authorities' fixed
 // description; dhEmi is in the legal time of the issuer's state. A sale
 // whose own total (VL_TOTAL) or payments differ from the note's value, that

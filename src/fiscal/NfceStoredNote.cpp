@@ -82,6 +82,15 @@ void readTotals(NfeTotals& total, const QString& tag, const QString& text)
     assign(total, amounts, tag, text);
 }
 
+void readReformTotals(NfeIbsCbsTotals& total, const QString& tag, const QString& text)
+{
+    static const Member<NfeIbsCbsTotals, Currency> amounts[] = {
+        {"vBCIBSCBS", &NfeIbsCbsTotals::vBCIBSCBS}, {"vIBSUF", &NfeIbsCbsTotals::vIBSUF},
+        {"vIBSMun", &NfeIbsCbsTotals::vIBSMun},     {"vIBS", &NfeIbsCbsTotals::vIBS},
+        {"vCBS", &NfeIbsCbsTotals::vCBS}};
+    assign(total, amounts, tag, text);
+}
+
 // Layout 3.10 keeps one payment's tPag and vPag in pag itself; 4.00 puts
 // each in a detPag: either way a tPag opens the next payment.
 void readPayment(QList<NfePayment>& payments, const QString& tag, const QString& text)
@@ -138,6 +147,10 @@ private:
             m_note.document.items.append(NfeItem{});
         } else if (tag == QLatin1String("infNFeSupl")) {
             m_note.document.supplement = NfeSupplement{};
+        } else if (tag == QLatin1String("IBSCBSTot")) {
+            m_note.document.total.ibsCbs = NfeIbsCbsTotals{};
+        } else if (tag == QLatin1String("gIBS") && inside("IBSCBSTot")) {
+            m_note.document.total.ibsCbs->taxed = true;
         }
         m_path.append(tag);
         if (!isLeaf(tag))
@@ -157,7 +170,8 @@ private:
             QStringLiteral("ICMSTot"),  QStringLiteral("pag"),       QStringLiteral("detPag"),
             QStringLiteral("infAdic"),  QStringLiteral("infNFeSupl"), QStringLiteral("protNFe"),
             QStringLiteral("infProt"),  QStringLiteral("transp"),    QStringLiteral("Signature"),
-            QStringLiteral("NFCe")};
+            QStringLiteral("NFCe"),     QStringLiteral("IBSCBSTot"), QStringLiteral("gIBS"),
+            QStringLiteral("gIBSUF"),   QStringLiteral("gIBSMun"),  QStringLiteral("gCBS")};
         return !groups.contains(tag);
     }
 
@@ -198,6 +212,8 @@ private:
             readProduct(d.items.last().prod, tag, text);
         } else if (inside("ICMSTot")) {
             readTotals(d.total, tag, text);
+        } else if (inside("IBSCBSTot")) {
+            readReformTotals(*d.total.ibsCbs, tag, text);
         } else if (inside("pag")) {
             if (tag == QLatin1String("vTroco"))
                 d.change = amount(text);

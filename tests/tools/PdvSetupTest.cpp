@@ -248,7 +248,7 @@ TEST_F(PdvSetupTest, AnExistingSistemaIniKeepsItsOtherLinesAndTheDemoSettingsOnl
     EXPECT_EQ(sandbox.count(QStringLiteral("STR_PONTOSVENDA")), 1);
 }
 
-TEST_F(PdvSetupTest, ANewWorkstationIssuesInLayout400AndAChosenLayoutStays)
+TEST_F(PdvSetupTest, ANewWorkstationIssuesInLayout400ForPl010AndAChosenLayoutStays)
 {
     const QString section = QStringLiteral("NFCe");
     const QString key = QStringLiteral("Versao");
@@ -256,13 +256,15 @@ TEST_F(PdvSetupTest, ANewWorkstationIssuesInLayout400AndAChosenLayoutStays)
         const char* name;
         QByteArray iniBefore;  // empty: no sistema.ini yet
         QString expected;      // after the first and the second run
+        QString package;       // "Pacote", likewise
     } cases[] = {
-        {"new workstation", QByteArray(), QStringLiteral("4.00")},
-        {"layout already chosen", "[NFCe]\nVersao=3.10\n", QStringLiteral("3.10")},
-        {"empty value already there", "[NFCe]\nVersao=\n", QString()},
-        // Installed before the layout became a setting: it keeps issuing the
-        // program's default until someone sets it.
-        {"counter installed before", "[Dados]\nDir=servidor:/dados/loja.fdb\n", QString()},
+        {"new workstation", QByteArray(), QStringLiteral("4.00"), QStringLiteral("PL_010")},
+        {"layout already chosen", "[NFCe]\nVersao=3.10\n", QStringLiteral("3.10"), QStringLiteral("PL_010")},
+        {"package already chosen", "[NFCe]\nPacote=PL_009\n", QStringLiteral("4.00"), QStringLiteral("PL_009")},
+        {"empty value already there", "[NFCe]\nVersao=\n", QString(), QStringLiteral("PL_010")},
+        // Installed before the layout and the package became settings: it
+        // keeps issuing the program's default until someone sets them.
+        {"counter installed before", "[Dados]\nDir=servidor:/dados/loja.fdb\n", QString(), QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,6 +278,8 @@ TEST_F(PdvSetupTest, ANewWorkstationIssuesInLayout400AndAChosenLayoutStays)
             const ProcessResult r = s.setup();
             ASSERT_EQ(r.exitCode, 0) << text(r);
             EXPECT_EQ(IniFile(s.programIniPath()).readString(section, key), c.expected) << "run " << run;
+            EXPECT_EQ(IniFile(s.programIniPath()).readString(section, QStringLiteral("Pacote")), c.package)
+                << "run " << run;
         }
     }
 }
@@ -285,7 +289,7 @@ TEST_F(PdvSetupTest, AnEmptyDatabaseMadeByTheAdministratorReceivesTheSchema)
     sandbox.createDatabase({});
     const ProcessResult r = sandbox.setup({QStringLiteral("--page-size"), QStringLiteral("16384")});
     ASSERT_EQ(r.exitCode, 0) << text(r);
-    QStringList expected = DatabaseSchema::shopTableNames();
+    QStringList expected = DatabaseSchema::shopTableNames() + DatabaseSchema::ownTableNames();
     expected.sort();
     EXPECT_EQ(sandbox.tables(), expected);
     EXPECT_EQ(sandbox.count(QStringLiteral("SIS_USUARIOS WHERE TX_USUARIO = 'MASTER'")), 1);

@@ -95,7 +95,7 @@ SetupStatus FiscalWorkstation::installSchemas()
     if (SetupStatus installed = package.installInto(m_options.programFolder); !installed)
         return installed;
     m_out << QStringLiteral("Pacote de schemas instalado em %1. Leiautes validados: %2.")
-                 .arg(QDir::toNativeSeparators(m_options.programFolder + QStringLiteral("Schemas")),
+                 .arg(QDir::toNativeSeparators(package.folder()),
                       package.layouts().join(QStringLiteral(", ")))
           << '\n';
     return SetupStatus::success();

@@ -5,6 +5,8 @@
 #include "SetupLog.h"
 #include "ShopDatabase.h"
 
+#include "platform/nfe/NfeSchemaPackage.h"
+
 #include "data/DatabaseSchema.h"
 #include "data/dtmSistema.h"
 #include "platform/settings/IniFile.h"
@@ -98,8 +100,12 @@ SetupStatus Installation::run()
         !IniFile(Paths::ProgramIniPath()).valueExists(QStringLiteral("Dados"), QStringLiteral("Dir"));
     ProgramIniUpdate ini(Paths::ProgramIniPath());
     ini.setDatabase(m_options.databaseName, !connection.isRemote());
-    if (newWorkstation)
+    if (newWorkstation) {
         ini.addWhenMissing(QStringLiteral("NFCe"), QStringLiteral("Versao"), QStringLiteral("4.00"));
+        // Notes of 2026 on, with the tax reform's groups.
+        ini.addWhenMissing(QStringLiteral("NFCe"), QStringLiteral("Pacote"),
+                           NfeSchemaPackages::name(NfeSchemaPackage::PL010));
+    }
     if (m_options.demo) {
         // The demo's own settings go in with its data; on a later run only
         // the keys still missing are added, so the user's changes stay.

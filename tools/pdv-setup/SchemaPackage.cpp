@@ -2,6 +2,7 @@
 
 #include "SetupLog.h"
 
+#include "platform/nfe/NfeSchemaPackage.h"
 #include "platform/nfe/NfeSchemaValidator.h"
 
 #include <QDir>
@@ -19,7 +20,6 @@ namespace pdv {
 
 namespace {
 
-const QString kSchemasFolder = QStringLiteral("Schemas");
 // The largest file of the published packages is a few hundred kilobytes.
 constexpr qint64 kLargestSchema = 8 * 1024 * 1024;
 constexpr qint64 kLargestPackage = 64 * 1024 * 1024;
@@ -211,8 +211,10 @@ SetupStatus SchemaPackage::installInto(const QString& programFolder)
     if (layouts.isEmpty())
         return notAPackage(m_source, QStringLiteral("nenhum leiaute (3.10 ou 4.00) pôde ser lido dos seus schemas"));
 
-    const QString target = programFolder + kSchemasFolder;
-    const QString former = programFolder + QStringLiteral("Schemas.anterior");
+    // Each generation has a folder of its own, so that a workstation keeps
+    // the package it issues with while the next one is tried.
+    const QString target = programFolder + NfeSchemaPackages::folderName(NfeSchemaPackages::heldIn(staging.path()));
+    const QString former = target + QStringLiteral(".anterior");
     QDir(former).removeRecursively();
     if (QFileInfo::exists(target) && !QDir().rename(target, former))
         return SetupStatus::failure(QStringLiteral("Não foi possível substituir a pasta %1.").arg(target));
@@ -227,6 +229,7 @@ SetupStatus SchemaPackage::installInto(const QString& programFolder)
                                       | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     QDir(former).removeRecursively();
     m_layouts = layouts;
+    m_folder = target;
     qCInfo(lcSetup).noquote() << "schema package" << m_source << "installed in" << target << "- layouts"
                               << layouts.join(QLatin1String(", "));
     return SetupStatus::success();

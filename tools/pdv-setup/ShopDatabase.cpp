@@ -46,7 +46,10 @@ SetupStatus ShopDatabase::prepare()
             missing << table;
     }
     if (missing.isEmpty()) {
-        qCInfo(lcSetup) << "the database already holds every shop table: schema left as it is";
+        qCInfo(lcSetup) << "the database already holds every shop table: only the program's own are added";
+        if (!DatabaseSchema::createMissingOwnTables(m_connection, *relations))
+            return SetupStatus::failure(QStringLiteral("Não foi possível criar as tabelas do PDV no banco de dados %1.")
+                                            .arg(m_connection.options().databaseName));
         return SetupStatus::success();
     }
     const QString name = m_connection.options().databaseName;

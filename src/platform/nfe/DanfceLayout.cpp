@@ -210,6 +210,10 @@ void Builder::footer()
     if (m.approximateTaxes > Currency())
         value(QStringLiteral("Tributos Totais Incidentes (Lei Federal 12.741/2012) R$"), money(m.approximateTaxes), false,
               Block::Font::Condensed);
+    if (m.cbs)
+        value(QStringLiteral("Valor da CBS R$"), money(*m.cbs), false, Block::Font::Condensed);
+    if (m.ibs)
+        value(QStringLiteral("Valor do IBS R$"), money(*m.ibs), false, Block::Font::Condensed);
     for (const QString& line : m.additionalInfo)
         text(line, Block::Align::Left, false, Block::Font::Condensed);
     if (!s.softwareHouse.trimmed().isEmpty())

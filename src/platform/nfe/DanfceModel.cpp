@@ -120,6 +120,10 @@ std::optional<DanfceModel> DanfceModel::build(const NfeDocument& document, const
     else if (paid > t.vNF)
         m.change = paid - t.vNF;
     m.approximateTaxes = t.vTotTrib;
+    if (t.ibsCbs && t.ibsCbs->taxed) {
+        m.cbs = t.ibsCbs->vCBS;
+        m.ibs = t.ibsCbs->vIBS;
+    }
 
     const NfeIdentification& ide = document.ide;
     m.homologation = ide.tpAmb == static_cast<int>(NfeEnvironment::Homologation);

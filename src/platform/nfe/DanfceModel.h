@@ -69,6 +69,10 @@ struct DanfceModel {
     QList<DanfcePayment> payments;
     Currency change;            // vTroco, or what was paid above vNF
     Currency approximateTaxes;  // vTotTrib
+    // The tax reform's amounts (IBSCBSTot), printed under the approximate
+    // taxes; none for a note without them.
+    std::optional<Currency> cbs;   // vCBS
+    std::optional<Currency> ibs;   // vIBS
 
     bool homologation = false;
     bool contingency = false;   // tpEmis 9

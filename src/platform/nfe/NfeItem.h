@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/nfe/NfeContribution.h"
+#include "platform/nfe/NfeIbsCbs.h"
 #include "platform/nfe/NfeIcms.h"
 #include "platform/nfe/NfeIpi.h"
 #include "platform/nfe/NfeProduct.h"
@@ -21,6 +22,7 @@ struct NfeItem {
     std::optional<NfeIpi> ipi;
     std::optional<NfeContribution> pis;
     std::optional<NfeContribution> cofins;
+    std::optional<NfeIbsCbs> ibsCbs;      // 4.00 only; PL_010 defines it
     QString infAdProd;                    // written when not empty
 };
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/nfe/NfeIbsCbs.h"
 #include "platform/text/Currency.h"
+
+#include <optional>
 
 namespace pdv {
 
@@ -29,6 +32,8 @@ struct NfeTotals {
     Currency vOutro;
     Currency vNF;
     Currency vTotTrib;
+    // Group IBSCBSTot (4.00 only; PL_010 defines it), beside ICMSTot.
+    std::optional<NfeIbsCbsTotals> ibsCbs;
 };
 
 } // namespace pdv

@@ -59,7 +59,11 @@ private:
     void icmsRetained(const NfeIcms& icms);
     void ipi(const NfeIpi& ipi);
     void contribution(const char* tax, const NfeContribution& c);
+    void ibsCbs(const NfeIbsCbs& g);
+    void ibsCbsSphere(const char* group, const char* rateTag, double rate, double reduction, double effective,
+                      const char* valueTag, Currency value);
     void totals(const NfeTotals& t);
+    void ibsCbsTotals(const NfeIbsCbsTotals& t);
     void transport(const NfeTransport& t);
     void payments(const NfeDocument& d);
     void additional(const NfeDocument& d);
@@ -225,6 +229,8 @@ void Emitter::item(const NfeItem& item, int number, int model)
         contribution("PIS", *item.pis);
     if (item.cofins)
         contribution("COFINS", *item.cofins);
+    if (m_v4 && item.ibsCbs)
+        ibsCbs(*item.ibsCbs);
     end();
     optionalText("infAdProd", item.infAdProd);
     end();
@@ -436,6 +442,70 @@ void Emitter::contribution(const char* tax, const NfeContribution& c)
     end();
 }
 
+void Emitter::ibsCbsSphere(const char* group, const char* rateTag, double rate, double reduction,
+                           double effective, const char* valueTag, Currency value)
+{
+    start(group);
+    raw(rateTag, F::rate(rate));
+    if (!rateIsZero(reduction)) {
+        start("gRed");
+        raw("pRedAliq", F::rate(reduction));
+        raw("pAliqEfet", F::rate(effective));
+        end();
+    }
+    money(valueTag, value);
+    end();
+}
+
+void Emitter::ibsCbs(const NfeIbsCbs& g)
+{
+    start("IBSCBS");
+    raw("CST", g.CST.trimmed());
+    raw("cClassTrib", g.cClassTrib.trimmed());
+    if (g.taxed) {
+        start("gIBSCBS");
+        money("vBC", g.vBC);
+        ibsCbsSphere("gIBSUF", "pIBSUF", g.pIBSUF, g.pRedAliq, g.pAliqEfetUF, "vIBSUF", g.vIBSUF);
+        ibsCbsSphere("gIBSMun", "pIBSMun", g.pIBSMun, g.pRedAliq, g.pAliqEfetMun, "vIBSMun", g.vIBSMun);
+        money("vIBS", g.vIBS);
+        ibsCbsSphere("gCBS", "pCBS", g.pCBS, g.pRedAliq, g.pAliqEfetCBS, "vCBS", g.vCBS);
+        end();
+    }
+    end();
+}
+
+void Emitter::ibsCbsTotals(const NfeIbsCbsTotals& t)
+{
+    const Currency none;
+    start("IBSCBSTot");
+    money("vBCIBSCBS", t.vBCIBSCBS);
+    if (t.taxed) {
+        start("gIBS");
+        start("gIBSUF");
+        money("vDif", none);
+        money("vDevTrib", none);
+        money("vIBSUF", t.vIBSUF);
+        end();
+        start("gIBSMun");
+        money("vDif", none);
+        money("vDevTrib", none);
+        money("vIBSMun", t.vIBSMun);
+        end();
+        money("vIBS", t.vIBS);
+        money("vCredPres", none);
+        money("vCredPresCondSus", none);
+        end();
+        start("gCBS");
+        money("vDif", none);
+        money("vDevTrib", none);
+        money("vCBS", t.vCBS);
+        money("vCredPres", none);
+        money("vCredPresCondSus", none);
+        end();
+    }
+    end();
+}
+
 void Emitter::totals(const NfeTotals& t)
 {
     start("total");
@@ -465,6 +535,8 @@ void Emitter::totals(const NfeTotals& t)
     money("vNF", t.vNF);
     money("vTotTrib", t.vTotTrib);
     end();
+    if (m_v4 && t.ibsCbs)
+        ibsCbsTotals(*t.ibsCbs);
     end();
 }
 

@@ -39,6 +39,10 @@ struct NfeXml {
 //     from the document (zero unless set); 3.10 has no place for them;
 //   - ICMS60/ICMSSN500 retained values need pST in 4.00, which may not be
 //     zero there: the retained group is left out of 4.00 when pST is zero;
+//   - the tax reform's groups (det/imposto/IBSCBS, total/IBSCBSTot) are
+//     written by 4.00 only, when the document carries them; only schema
+//     package PL_010 knows them, so whoever fills the document leaves them
+//     out of notes for an older package;
 //   - infNFeSupl has qrCode in both, urlChave only in 4.00; infRespTec and
 //     vTroco only in 4.00.
 // The IPI group is never written for model 65: the national rules reject an

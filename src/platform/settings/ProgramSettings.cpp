@@ -104,6 +104,13 @@ ProgramSettings ProgramSettings::read(const IniFile& programIni, const QString& 
         settings.nfceSynchronous = synchronous == QLatin1String("S");
     const int qrCodeVersion = programIni.readInteger(QStringLiteral("NFCe"), QStringLiteral("VersaoQRCode"), 0);
     settings.nfceQrCodeVersion = qrCodeVersion == 2 || qrCodeVersion == 3 ? qrCodeVersion : 0;
+    settings.nfceSchemaPackage = programIni.readString(QStringLiteral("NFCe"), QStringLiteral("Pacote")).trimmed();
+    const QString taxReform = QStringLiteral("IBSCBS");
+    settings.cbsRatePercent = programIni.readFloat(taxReform, QStringLiteral("AliquotaCBS"), settings.cbsRatePercent);
+    settings.ibsStateRatePercent =
+        programIni.readFloat(taxReform, QStringLiteral("AliquotaIBSUF"), settings.ibsStateRatePercent);
+    settings.ibsMunicipalRatePercent =
+        programIni.readFloat(taxReform, QStringLiteral("AliquotaIBSMun"), settings.ibsMunicipalRatePercent);
     settings.nfcePaymentCodes = readPaymentCodes(programIni);
     settings.technicalResponsible = readTechnicalResponsible(programIni);
     settings.fiscalSummary = readFiscalSummary(programIni);

@@ -76,6 +76,19 @@ struct ProgramSettings {
     // code version in layout 4.00 whatever its state's row of the address
     // table says; missing or anything else (0) follows the table.
     int nfceQrCodeVersion = 0;
+    // "Pacote" of "NFCe": the generation of schema package the notes are
+    // written for and validated with, "PL_009" or "PL_010". Empty (no key)
+    // keeps the notes a workstation always wrote (PL_009); the installation
+    // tool writes "PL_010" for a new workstation.
+    QString nfceSchemaPackage;
+    // Section "IBSCBS": the rates of the year in percent ("AliquotaCBS",
+    // "AliquotaIBSUF", "AliquotaIBSMun"). The law sets them for every
+    // taxpayer alike and changes them on 1 January, with the same technical
+    // notes that change the layout and package kept in this file; missing
+    // or unreadable, the values of 2026 (LC 214/2025 arts. 343 and 346).
+    double cbsRatePercent = 0.9;
+    double ibsStateRatePercent = 0.1;
+    double ibsMunicipalRatePercent = 0.0;
     // Section "NFCePagamentos": the NFC-e payment code (tPag) of a payment
     // form whose CD_FORMARECEBIMENTO is not one of the standard's codes, by
     // the form's ID_FORMARECEBIMENTO ("7=17" makes form 7 a PIX payment).

@@ -23,36 +23,7 @@ protected:
     static Issued issue(const NfeDocument& document, NfeLayout layout)
     {
         Issued result;
-        const NfeXmlWriter writer(layout);
-        const NfeXml unsigned_ = writer.write(document);
-        if (!unsigned_.ok()) {
-            result.failure = QStringLiteral("write: ") + unsigned_.error;
-            return result;
-        }
-        QString error;
-        const QString signedText = test::nfeSign(unsigned_.xml, document.accessKey()->documentId(), &error);
-        if (signedText.isEmpty()) {
-            result.failure = QStringLiteral("sign: ") + error;
-            return result;
-        }
-        const XmlSignatureResult digest = XmlSignature::digestValue(signedText);
-        if (!digest.ok) {
-            result.failure = QStringLiteral("digest: ") + digest.message;
-            return result;
-        }
-        const NfeQrCodeData data = NfeQrCodeData::fromDocument(document, digest.text, QStringLiteral("000001"),
-                                                               QStringLiteral("CSC-TESTE-0123456789"));
-        const auto supplement = NfeQrCode::supplement(layout, data, document.issuer.enderEmit.UF, &error);
-        if (!supplement) {
-            result.failure = QStringLiteral("QR code: ") + error;
-            return result;
-        }
-        const NfeXml complete = writer.insertSupplement(signedText.toUtf8(), *supplement);
-        if (!complete.ok()) {
-            result.failure = QStringLiteral("supplement: ") + complete.error;
-            return result;
-        }
-        result.xml = complete.xml;
+        result.xml = test::nfeIssue(document, layout, &result.failure);
         return result;
     }
 };

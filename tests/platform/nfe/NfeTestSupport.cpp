@@ -1,4 +1,6 @@
 #include "NfeTestSupport.h"
+#include "platform/nfe/NfeXmlWriter.h"
+#include "platform/nfe/NfeQrCode.h"
 #include "support/RequiredPart.h"
 
 #include "TestCertificates.h"
@@ -70,9 +72,9 @@ NfePayment payment(int tPag, double value)
     return p;
 }
 
-// Totals of the lines: products, discounts, freight, approximate taxes and
-// ICMS, so that each case keeps its document consistent.
-void sumTotals(NfeDocument& d)
+} // namespace
+
+void nfeSumTotals(NfeDocument& d)
 {
     NfeTotals t = d.total;
     t.vProd = t.vDesc = t.vFrete = t.vTotTrib = t.vBC = t.vICMS = t.vBCST = t.vST = Currency();
@@ -91,6 +93,8 @@ void sumTotals(NfeDocument& d)
     t.vNF = t.vProd - t.vDesc + t.vFrete + t.vST;
     d.total = t;
 }
+
+namespace {
 
 NfeRecipient consumer()
 {
@@ -142,7 +146,7 @@ NfeDocument nfeCashSale()
     e.CRT = 1;
 
     d.items.append(product(QStringLiteral("000123"), QStringLiteral("ARROZ TIPO 1 5KG"), 2, 25.90, 51.80));
-    sumTotals(d);
+    nfeSumTotals(d);
     d.transp.modFrete = 9;
     d.payments.append(payment(1, 51.80));
     d.infCpl = QStringLiteral("Não permite aproveitamento de crédito de ICMS\n"
@@ -211,7 +215,7 @@ const std::vector<NfeDocumentCase>& nfeDocumentCases()
              d.items.append(product(QStringLiteral("7"), QStringLiteral("FEIJAO PRETO 1KG"), 3, 8.49, 25.47));
              d.items[0].prod.vDesc = money(5.18);
              d.items[1].prod.vDesc = money(2.55);
-             sumTotals(d);
+             nfeSumTotals(d);
              d.payments = {payment(1, 69.54)};
              return d;
          }},
@@ -237,7 +241,7 @@ const std::vector<NfeDocumentCase>& nfeDocumentCases()
              retention.CFOP = QStringLiteral("5352");
              retention.cMunFG = 3304557;
              d.transp.retTransp = retention;
-             sumTotals(d);
+             nfeSumTotals(d);
              d.payments = {payment(1, 71.80)};
              return d;
          }},
@@ -246,7 +250,7 @@ const std::vector<NfeDocumentCase>& nfeDocumentCases()
              NfeItem cheese = product(QStringLiteral("2001"), QStringLiteral("QUEIJO MINAS FRESCAL"), 0.345, 39.90, 13.77);
              cheese.prod.uCom = cheese.prod.uTrib = QStringLiteral("KG");
              d.items = {cheese};
-             sumTotals(d);
+             nfeSumTotals(d);
              d.payments = {payment(1, 13.77)};
              return d;
          }},
@@ -296,7 +300,7 @@ const std::vector<NfeDocumentCase>& nfeDocumentCases()
              other.icms.CSOSN.clear();
              other.icms.CST = QStringLiteral("90");
              d.items = {taxed, substituted, retained, exempt, reduced, other};
-             sumTotals(d);
+             nfeSumTotals(d);
              d.total.vPIS = money(0.53);
              d.total.vCOFINS = money(2.43);
              d.payments = {payment(1, d.total.vNF.toDouble())};
@@ -330,7 +334,7 @@ const std::vector<NfeDocumentCase>& nfeDocumentCases()
              plain.pis = NfeContribution{QStringLiteral("49"), {}, 0, 0, {}, {}};
              plain.cofins = NfeContribution{QStringLiteral("03"), {}, 0, 1, money(0.1234), money(0.12)};
              d.items = {credit, substituted, charged, others, plain};
-             sumTotals(d);
+             nfeSumTotals(d);
              d.total.vCOFINS = money(0.12);
              d.payments = {payment(1, d.total.vNF.toDouble())};
              return d;
@@ -380,6 +384,40 @@ QString nfeSign(const QByteArray& nfeXml, const QString& documentId, QString* er
     if (!result.ok)
         *error = result.message + QStringLiteral(" / ") + result.detail;
     return result.text;
+}
+
+QByteArray nfeIssue(const NfeDocument& document, NfeLayout layout, QString* failure)
+{
+    const NfeXmlWriter writer(layout);
+    const NfeXml unsigned_ = writer.write(document);
+    if (!unsigned_.ok()) {
+        *failure = QStringLiteral("write: ") + unsigned_.error;
+        return {};
+    }
+    QString error;
+    const QString signedText = nfeSign(unsigned_.xml, document.accessKey()->documentId(), &error);
+    if (signedText.isEmpty()) {
+        *failure = QStringLiteral("sign: ") + error;
+        return {};
+    }
+    const XmlSignatureResult digest = XmlSignature::digestValue(signedText);
+    if (!digest.ok) {
+        *failure = QStringLiteral("digest: ") + digest.message;
+        return {};
+    }
+    const NfeQrCodeData data = NfeQrCodeData::fromDocument(document, digest.text, QStringLiteral("000001"),
+                                                           QStringLiteral("CSC-TESTE-0123456789"));
+    const auto supplement = NfeQrCode::supplement(layout, data, document.issuer.enderEmit.UF, &error);
+    if (!supplement) {
+        *failure = QStringLiteral("QR code: ") + error;
+        return {};
+    }
+    const NfeXml complete = writer.insertSupplement(signedText.toUtf8(), *supplement);
+    if (!complete.ok()) {
+        *failure = QStringLiteral("supplement: ") + complete.error;
+        return {};
+    }
+    return complete.xml;
 }
 
 bool xmlsec1Verifies(const QString& signedXml, const QString& element, QString* output)

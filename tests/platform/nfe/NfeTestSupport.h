@@ -30,6 +30,10 @@ protected:
 // Simples Nacional (CSOSN 102), that both layouts accept. Cases change it.
 NfeDocument nfeCashSale();
 
+// Totals of the lines: products, discounts, freight, approximate taxes and
+// ICMS, so that a case keeps its document consistent.
+void nfeSumTotals(NfeDocument& d);
+
 // A named way to make a document, for tables of cases.
 struct NfeDocumentCase {
     const char* name;
@@ -43,6 +47,11 @@ const std::vector<NfeDocumentCase>& nfeDocumentCases();
 // The NFe text signed with the shared test certificate (the program's own
 // XmlSignature); an empty result with the reason in `error` on failure.
 QString nfeSign(const QByteArray& nfeXml, const QString& documentId, QString* error);
+
+// A document as the program issues it: written in `layout`, signed by
+// nfeSign, the QR code supplement (from the signature's digest) inserted.
+// Empty, with the step and reason in `failure`, when a step fails.
+QByteArray nfeIssue(const NfeDocument& document, NfeLayout layout, QString* failure);
 
 // `xmlsec1 --verify` of a text signed by nfeSign, trusting only the shared
 // test certificate, with the Id attribute of `element` (infInut, infEvento)

@@ -41,7 +41,7 @@ QString templatePath()
 void ensureTemplate()
 {
     const QString path = templatePath();
-    const QByteArray stamp = QCryptographicHash::hash(DatabaseSchema::shopScript().toUtf8(), QCryptographicHash::Sha1).toHex();
+    const QByteArray stamp = QCryptographicHash::hash((DatabaseSchema::shopScript() + DatabaseSchema::ownScript()).toUtf8(), QCryptographicHash::Sha1).toHex();
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(120000);
     if (!lock.lock())

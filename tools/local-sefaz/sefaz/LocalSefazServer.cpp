@@ -157,8 +157,7 @@ QString LocalSefazServer::schemaErrors(NfeService service, const SefazSoapReques
     // the server's workers are threads: one validation at a time.
     static std::mutex validation;
     std::lock_guard lock(validation);
-    const NfeSchemaValidator validator(
-        QDir(m_options.schemaFolder).filePath(SefazSoap::schemaPackage(request.layout)));
+    const NfeSchemaValidator validator(SefazSoap::schemaPackageIn(m_options.schemaFolder, request.layout));
     const NfeValidation result =
         validator.validate(request.message, SefazSoap::schemaKind(service), request.layout);
     return result.valid ? QString() : result.messages.join(QStringLiteral("; "));

@@ -39,6 +39,38 @@ Element icmsGroup(const Element& line)
     return line.child(QStringLiteral("imposto/ICMS")).firstChild();
 }
 
+// The tax reform's group of a line with values (gIBSCBS); null when the
+// line carries none.
+Element ibsCbsGroup(const Element& line)
+{
+    return line.child(QStringLiteral("imposto/IBSCBS/gIBSCBS"));
+}
+
+// The sum of one value of gIBSCBS over every line (the reform's totals know
+// no indTot exception).
+qint64 sumOfIbsCbs(const Element& info, const QString& path)
+{
+    qint64 sum = 0;
+    for (const Element& line : lines(info))
+        sum += cents(ibsCbsGroup(line).text(path));
+    return sum;
+}
+
+// Whether some line's rate at `path` differs from the rate the law sets for
+// the year of issue; years the law has not fixed yet are not checked.
+bool rateDiffers(const Element& info, const QString& path, int year, const std::function<std::optional<double>(int)>& rateOf)
+{
+    const std::optional<double> expected = rateOf(year);
+    if (!expected)
+        return false;
+    for (const Element& line : lines(info)) {
+        const Element group = ibsCbsGroup(line);
+        if (!group.isNull() && std::llround(group.text(path).toDouble() * 10000) != std::llround(*expected * 10000))
+            return true;
+    }
+    return false;
+}
+
 // The sum of one value over the lines; `read` gives a line's text.
 qint64 sumOfLines(const Element& info, const std::function<QString(const Element&)>& read)
 {
@@ -139,6 +171,10 @@ const QList<SefazRule>& SefazBusinessRules::table()
         {373, QStringLiteral("Rejeicao: Descricao do primeiro item diferente de NOTA FISCAL EMITIDA EM AMBIENTE DE "
                              "HOMOLOGACAO - SEM VALOR FISCAL"),
          QStringLiteral("MOC 7.0 Anexo I, I04 xProd (NFC-e, tpAmb=2)")},
+        {1036, QStringLiteral("Rejeicao: Aliquota do IBS do Municipio invalida"),
+         QStringLiteral("NT 2025.002-RTC v1.30, UB40 pIBSMun (0% em 2025 e 2026, 0,05% em 2027 e 2028)")},
+        {1037, QStringLiteral("Rejeicao: Aliquota da CBS invalida"),
+         QStringLiteral("NT 2025.002-RTC v1.30, UB59 pCBS (0,9% em 2025 e 2026)")},
         {531, QStringLiteral("Rejeicao: Total da BC ICMS difere do somatorio dos itens"),
          QStringLiteral("MOC 7.0 Anexo I, W03 vBC")},
         {532, QStringLiteral("Rejeicao: Total do ICMS difere do somatorio dos itens"),
@@ -164,6 +200,10 @@ const QList<SefazRule>& SefazBusinessRules::table()
                         "vOutro + vII + vIPI + vIPIDevol")},
         {685, QStringLiteral("Rejeicao: Total do Valor Aproximado dos Tributos difere do somatorio dos itens"),
          QStringLiteral("MOC 7.0 Anexo I, W16a vTotTrib (NT 2013.003)")},
+        {1080, QStringLiteral("Rejeicao: Total de IBS UF difere da soma dos itens"),
+         QStringLiteral("NT 2025.002-RTC v1.30, W41 vIBSUF = soma de UB35 vIBSUF dos itens")},
+        {1091, QStringLiteral("Rejeicao: Total de CBS difere da soma dos itens"),
+         QStringLiteral("NT 2025.002-RTC v1.30, W56 vCBS = soma de UB67 vCBS dos itens")},
         {899, QStringLiteral("Rejeicao: Informado incorretamente o campo meio de pagamento"),
          QStringLiteral("MOC 7.0 Anexo I, YA02 tPag (NFC-e sem tPag=90); NT 2016.002")},
         {865, QStringLiteral("Rejeicao: Total dos pagamentos menor que o total da nota"),
@@ -220,6 +260,8 @@ std::optional<SefazOutcome> SefazBusinessRules::firstBroken(const Element& note,
         + cents(total.text(QStringLiteral("vII"))) + cents(total.text(QStringLiteral("vIPI")))
         + cents(total.text(QStringLiteral("vIPIDevol")));
     const Payments payments = paymentsOf(info);
+    const Element reformTotals = info.child(QStringLiteral("total/IBSCBSTot"));
+    const int year = issued.date().year();
     const bool layout400 = info.attribute(QStringLiteral("versao")) == QLatin1String("4.00");
     const bool responsibleRequired =
         layout400
@@ -251,6 +293,15 @@ std::optional<SefazOutcome> SefazBusinessRules::firstBroken(const Element& note,
                       || dest.text(QStringLiteral("indIEDest")) != QLatin1String("9"))},
         {373, consumerNote && ide.text(QStringLiteral("tpAmb")) == QLatin1String("2")
                   && firstLine.text(QStringLiteral("prod/xProd")) != kHomologationDescription},
+        {1036, rateDiffers(info, QStringLiteral("gIBSMun/pIBSMun"), year, [](int y) -> std::optional<double> {
+             if (y <= 2026)
+                 return 0.0;
+             if (y <= 2028)
+                 return 0.05;
+             return std::nullopt;
+         })},
+        {1037, rateDiffers(info, QStringLiteral("gCBS/pCBS"), year,
+                           [](int y) -> std::optional<double> { return y <= 2026 ? std::optional(0.9) : std::nullopt; })},
         {531, totalDiffers("vBC", icmsField("vBC"))},
         {532, totalDiffers("vICMS", icmsField("vICMS"))},
         {533, totalDiffers("vBCST", icmsField("vBCST"))},
@@ -264,6 +315,9 @@ std::optional<SefazOutcome> SefazBusinessRules::firstBroken(const Element& note,
         {610, vNF != formula},
         {685, !total.child(QStringLiteral("vTotTrib")).isNull()
                   && totalDiffers("vTotTrib", [](const Element& line) { return line.text(QStringLiteral("imposto/vTotTrib")); })},
+        {1080, cents(reformTotals.text(QStringLiteral("gIBS/gIBSUF/vIBSUF")))
+                   != sumOfIbsCbs(info, QStringLiteral("gIBSUF/vIBSUF"))},
+        {1091, cents(reformTotals.text(QStringLiteral("gCBS/vCBS"))) != sumOfIbsCbs(info, QStringLiteral("gCBS/vCBS"))},
         {899, consumerNote && payments.withoutPayment},
         {865, !payments.withoutPayment && payments.paid < vNF},
         {866, payments.paid > vNF && !payments.changeGiven},

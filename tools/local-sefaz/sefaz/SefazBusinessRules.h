@@ -29,7 +29,9 @@ struct SefazRule {
 // the key's numeric code, the issuer's and the recipient's CNPJ check
 // digits (the same routines the program uses), CFOP against idDest, the consumer fields of an
 // NFC-e, the homologation description, each total against its lines and
-// the vNF formula, payments against vNF and the change, and the technical
+// the vNF formula, the tax reform's rates of the year and its totals
+// against the lines (NT 2025.002-RTC), payments against vNF and the change,
+// and the technical
 // responsible of the states that require it. Duplicate keys and numbers are
 // the authority's bookkeeping (SefazAuthority), checked after these.
 class SefazBusinessRules {

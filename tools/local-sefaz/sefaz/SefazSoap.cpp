@@ -1,5 +1,8 @@
 #include "sefaz/SefazSoap.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "platform/nfe/NfeWebServiceXml.h"
 
 #include <QRegularExpression>
@@ -118,6 +121,16 @@ NfeSchemaKind SefazSoap::schemaKind(NfeService service)
 QString SefazSoap::schemaPackage(NfeLayout layout)
 {
     return layout == NfeLayout::V400 ? QStringLiteral("PL_009_V4") : QStringLiteral("PL_008i2");
+}
+
+QString SefazSoap::schemaPackageIn(const QString& schemaFolder, NfeLayout layout)
+{
+    // Since the tax reform the authorities validate layout 4.00 with PL_010,
+    // which accepts every note of PL_009 too.
+    const QString reform = QStringLiteral("PL_010_V1.30");
+    if (layout == NfeLayout::V400 && QFileInfo(QDir(schemaFolder).filePath(reform)).isDir())
+        return QDir(schemaFolder).filePath(reform);
+    return QDir(schemaFolder).filePath(schemaPackage(layout));
 }
 
 SefazSoapRequest SefazSoap::read(NfeService service, const QByteArray& contentType,

@@ -47,6 +47,10 @@ public:
     // The folder of the layout's schema package inside the folder of all
     // packages: "PL_008i2" (3.10) or "PL_009_V4" (4.00).
     static QString schemaPackage(NfeLayout layout);
+    // The package folder the authority validates a layout with inside
+    // `schemaFolder`: PL_010_V1.30 for 4.00 where that package is present
+    // (the tax reform's notes), the package above otherwise.
+    static QString schemaPackageIn(const QString& schemaFolder, NfeLayout layout);
 };
 
 } // namespace pdv::test
