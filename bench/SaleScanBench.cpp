@@ -106,6 +106,7 @@ public:
     }
 
     const QString& error() const { return m_error; }
+    const QString& firstMessage() const { return m_shop.firstMessage(); }
     dtmStore& store() { return m_shop.store(); }
     Connection& connection() { return m_shop.connection(); }
 

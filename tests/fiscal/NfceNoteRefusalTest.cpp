@@ -150,6 +150,8 @@ TEST(NfceNoteSettingsTest, TheWorkstationChoosesLayoutEnvironmentCodesAndFolders
 {
     InstallationSettings installation;
     installation.certificatePassword = QStringLiteral("senha-do-pfx");
+    // The codes are installation secrets, never INI keys.
+    installation.csc = {QStringLiteral("000001"), QStringLiteral("PRODUCAO"), QStringLiteral("2"), QStringLiteral("TESTE")};
     const struct {
         const char* name;
         QString version;
@@ -174,10 +176,6 @@ TEST(NfceNoteSettingsTest, TheWorkstationChoosesLayoutEnvironmentCodesAndFolders
         program.certificate.environment = c.environment;
         program.certificate.number = QStringLiteral("4F2A");
         program.certificate.state = QStringLiteral("RJ");
-        program.certificate.productionId = QStringLiteral("000001");
-        program.certificate.productionCsc = QStringLiteral("PRODUCAO");
-        program.certificate.testId = QStringLiteral("2");
-        program.certificate.testCsc = QStringLiteral("TESTE");
         program.approximateTaxPercent = 31.45;
         program.nfcePaymentCodes = {{7, 17}};
         program.technicalResponsible = {QStringLiteral("11444777000161"), QStringLiteral("SUPORTE"),

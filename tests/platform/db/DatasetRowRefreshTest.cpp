@@ -79,8 +79,9 @@ TEST_F(DatasetRowRefreshTest, APostedRowReadBackAloneLeavesWhatAFullReReadLeaves
     } products[] = {{1, "B", "V"},     {2, "a", "V"},  {3, "A", "V"},     {4, "\u20ac1", "V"}, {5, "\u00c91", "V"},
                     {6, "0010", "V"}, {7, "001", "V"}, {8, "B", "D"},     {9, "Z", "V"},       {10, nullptr, "V"}};
     for (const auto& p : products) {
-        if (p.code)
-            ASSERT_TRUE(connection->execute(QStringLiteral("INSERT INTO PRODUCT VALUES (?, ?, ?)"),
+        if (!p.code)
+            continue;
+        ASSERT_TRUE(connection->execute(QStringLiteral("INSERT INTO PRODUCT VALUES (?, ?, ?)"),
                                             {p.product, QString::fromUtf8(p.code),
                                              QStringLiteral("PRODUTO %1").arg(p.product)}));
     }
@@ -114,7 +115,7 @@ TEST_F(DatasetRowRefreshTest, APostedRowReadBackAloneLeavesWhatAFullReReadLeaves
     auto reread = items(false);
     ASSERT_TRUE(reread->open());
     EXPECT_EQ(rows(*typed), rows(*reread));
-    EXPECT_TRUE(errors.codes.empty());
+    EXPECT_TRUE(errors.errors.empty());
 }
 
 TEST_F(DatasetRowRefreshTest, ARowGoneElsewhereIsReadAgainWithTheOthers)

@@ -48,7 +48,7 @@ TEST(NfeCancellationXmlIdTest, RefusesWhatTheStandardDoesNotAccept)
     const std::vector<Case> cases{
         {"key check digit", [](NfeCancellationRequest& r) { r.accessKey[43] = u'5'; },
          "Cancelamento: chave de acesso inválida."},
-        {"cnpj", [](NfeCancellationRequest& r) { r.CNPJ.chop(1); }, "Cancelamento: o CNPJ do emitente deve ter 14 dígitos."},
+        {"cnpj", [](NfeCancellationRequest& r) { r.CNPJ.chop(1); }, "Cancelamento: o CNPJ do emitente deve ter 14 caracteres."},
         {"protocol", [](NfeCancellationRequest& r) { r.protocol = QStringLiteral("33324000000012A"); },
          "Cancelamento: o protocolo de autorização deve ter 15 dígitos."},
         {"moment", [](NfeCancellationRequest& r) { r.moment = {}; }, "Cancelamento: data e hora do evento inválidas."},

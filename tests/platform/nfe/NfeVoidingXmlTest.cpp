@@ -49,7 +49,7 @@ TEST(NfeVoidingXmlIdTest, RefusesWhatTheStandardDoesNotAccept)
         {"state", [](NfeVoidingRequest& r) { r.cUF = 99; }, "Inutilização: código da UF inválido (99)."},
         {"year", [](NfeVoidingRequest& r) { r.year = 24; }, "Inutilização: ano inválido (24)."},
         {"cnpj", [](NfeVoidingRequest& r) { r.CNPJ = QStringLiteral("123"); },
-         "Inutilização: o CNPJ do emitente deve ter 14 dígitos."},
+         "Inutilização: o CNPJ do emitente deve ter 14 caracteres."},
         {"model", [](NfeVoidingRequest& r) { r.mod = 1; }, "Inutilização: modelo inválido (1)."},
         {"series", [](NfeVoidingRequest& r) { r.serie = 1000; }, "Inutilização: série inválida (1000)."},
         {"reversed range", [](NfeVoidingRequest& r) { r.first = 10; },

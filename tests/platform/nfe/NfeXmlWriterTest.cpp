@@ -366,7 +366,7 @@ TEST(NfeXmlWriterTest, RefusesADocumentWithoutAnAccessKey)
     const NfeXml xml = NfeXmlWriter(NfeLayout::V400).write(document);
     EXPECT_FALSE(xml.ok());
     EXPECT_TRUE(xml.xml.isEmpty());
-    EXPECT_EQ(xml.error, QStringLiteral("Chave de acesso: CNPJ do emitente deve ter 14 dígitos (112223330001)."));
+    EXPECT_EQ(xml.error, QStringLiteral("Chave de acesso: CNPJ do emitente deve ter 14 caracteres, 12 letras ou dígitos e 2 dígitos (112223330001)."));
 }
 
 TEST(NfeXmlWriterTest, SupplementGoesBetweenTheSignedPartAndTheSignature)
