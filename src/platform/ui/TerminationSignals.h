@@ -25,6 +25,14 @@ public:
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
 
+    // Called first thing in main, before any thread exists: blocks the
+    // signals in every thread to come and receives them on one thread of
+    // their own. The engine's threads then never take them (a signal that
+    // lands on an engine thread, or runs the engine's own handler, leaves
+    // its shutdown spinning on detach). Without this call the signals are
+    // taken by a handler, as in tests that link the shell.
+    static void blockForTheWholeProgram();
+
     // Takes SIGTERM, SIGINT and SIGHUP; false when they could not be taken
     // (the reason is logged). Called again after the engine attached anew
     // (a reconnection), it takes them back.
