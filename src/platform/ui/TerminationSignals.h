@@ -9,7 +9,9 @@ namespace pdv {
 // The requests to end the program that come from outside it: a desktop
 // logout or shutdown (SIGTERM, SIGHUP) and Ctrl+C in a terminal (SIGINT).
 // The embedded database engine installs handlers of its own when it
-// attaches, so these are installed after the first attach and replace them.
+// attaches, so these are installed after the first attach and replace them
+// (when the program blocked the signals at its start, see below, neither
+// runs: the signals go to a thread of their own).
 //
 // The first signal is only noted in the handler and reaches the event loop
 // as requested(): the program then closes as its "Sair" does, on the
@@ -27,10 +29,11 @@ public:
 
     // Called first thing in main, before any thread exists: blocks the
     // signals in every thread to come and receives them on one thread of
-    // their own. The engine's threads then never take them (a signal that
-    // lands on an engine thread, or runs the engine's own handler, leaves
-    // its shutdown spinning on detach). Without this call the signals are
-    // taken by a handler, as in tests that link the shell.
+    // their own, so no thread is ever interrupted by them: a handler that
+    // ran in the middle of the engine's work (even with SA_RESTART) left
+    // the engine's detach spinning when the program closed. Without this
+    // call the signals are taken by a handler, as in tests that link the
+    // shell.
     static void blockForTheWholeProgram();
 
     // Takes SIGTERM, SIGINT and SIGHUP; false when they could not be taken
