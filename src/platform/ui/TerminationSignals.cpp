@@ -11,6 +11,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 #endif
 
@@ -22,8 +23,9 @@ namespace pdv {
 namespace {
 
 // Written by the handler, read by the event loop (the self-pipe): a signal
-// handler may only do async-signal-safe work.
-int g_writeEnd = -1;
+// handler may only do async-signal-safe work. Atomic: the receiving thread
+// reads it while the user-interface thread installs or removes the pipe.
+std::atomic<int> g_writeEnd{-1};
 volatile sig_atomic_t g_received = 0;
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
