@@ -29,11 +29,11 @@ public:
 
     // Called first thing in main, before any thread exists: blocks the
     // signals in every thread to come and receives them on one thread of
-    // their own, so no thread is ever interrupted by them: a handler that
-    // ran in the middle of the engine's work (even with SA_RESTART) left
-    // the engine's detach spinning when the program closed. Without this
-    // call the signals are taken by a handler, as in tests that link the
-    // shell.
+    // their own, so no handler ever runs: with one (restarting system calls,
+    // and even when only the user-interface thread could take the signal)
+    // the engine's detach at the close spun without end in the real
+    // program. Without this call the signals are taken by a handler, as in
+    // tests that link the shell.
     static void blockForTheWholeProgram();
 
     // Takes SIGTERM, SIGINT and SIGHUP; false when they could not be taken
