@@ -8,7 +8,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 #endif
 
 Q_LOGGING_CATEGORY(lcSignals, "pdv.ui.signals")
@@ -19,8 +23,9 @@ namespace pdv {
 namespace {
 
 // Written by the handler, read by the event loop (the self-pipe): a signal
-// handler may only do async-signal-safe work.
-int g_writeEnd = -1;
+// handler may only do async-signal-safe work. Atomic: the receiving thread
+// reads it while the user-interface thread installs or removes the pipe.
+std::atomic<int> g_writeEnd{-1};
 volatile sig_atomic_t g_received = 0;
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -36,8 +41,50 @@ extern "C" void onTerminationSignal(int signal)
     errno = saved;
 }
 
+sigset_t terminationSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kSignals)
+        sigaddset(&set, s);
+    return set;
+}
+
+// The receiving thread of a program that blocked the signals at its start:
+// sigwait takes each one as it comes, no thread is interrupted by it. It
+// lives as long as the process; a signal that comes when no instance is
+// installed ends the process as the default action would.
+void receiveBlockedSignals()
+{
+    const sigset_t set = terminationSet();
+    for (;;) {
+        int signal = 0;
+        if (sigwait(&set, &signal) != 0)
+            continue;
+        if (g_writeEnd < 0)
+            _exit(128 + signal);
+        onTerminationSignal(signal);
+    }
+}
+
+bool g_blockedAtStart = false;
+
 } // namespace
 #endif
+
+void TerminationSignals::blockForTheWholeProgram()
+{
+#ifdef Q_OS_UNIX
+    const sigset_t set = terminationSet();
+    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0)
+        return;
+    g_blockedAtStart = true;
+    // Started now, with the mask in place, before any other thread exists:
+    // every later thread (the toolkit's, the engine's) inherits the mask,
+    // so this one is the only thread the signals ever reach.
+    std::thread(receiveBlockedSignals).detach();
+#endif
+}
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {}
 
@@ -46,14 +93,19 @@ TerminationSignals::~TerminationSignals()
 #ifdef Q_OS_UNIX
     if (m_readEnd < 0)
         return;
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (int s : kSignals)
-        sigaction(s, &action, nullptr);
-    close(m_readEnd);
-    close(g_writeEnd);
+    // Without an instance a signal ends the process: the receiving thread
+    // does so when there is no pipe, otherwise the default action comes back.
+    if (!g_blockedAtStart) {
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        for (int s : kSignals)
+            sigaction(s, &action, nullptr);
+    }
+    const int writeEnd = g_writeEnd;
     g_writeEnd = -1;
+    close(m_readEnd);
+    close(writeEnd);
 #endif
 }
 
@@ -77,6 +129,10 @@ bool TerminationSignals::install()
         connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
     }
 
+    // Blocked at the start, the signals only ever reach the receiving
+    // thread; the engine's handlers and ours alike never run.
+    if (g_blockedAtStart)
+        return true;
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
