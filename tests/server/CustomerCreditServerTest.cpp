@@ -1,4 +1,4 @@
-#include "ServerDatabase.h"
+#include "ServerShopFixture.h"
 #include "support/RequiredPart.h"
 
 #include "ScriptedDialogs.h"
@@ -32,34 +32,11 @@ constexpr double kStartCredit = 100000.0;
 // Two counters sell on store credit to the same customer at the same time,
 // each finishing its sales with "Finalizar Venda": the customer's available
 // credit must carry every sale, to the cent.
-class CustomerCreditServerTest : public ::testing::Test {
+class CustomerCreditServerTest : public ServerShopTest {
 protected:
-    void SetUp() override
+    bool addShopRows(Connection& c) override
     {
-        PDV_REQUIRE_PART(ServerDatabase::configured(), "no Firebird server given (scripts/test.sh starts one)");
-        database = std::make_unique<ServerDatabase>();
-        ASSERT_TRUE(database->created()) << database->error().toStdString();
-        Paths::SetExeDir(programFolder.path() + QLatin1Char('/'));
-        ASSERT_TRUE(prepareShop());
-    }
-
-    void TearDown() override
-    {
-        Paths::SetExeDir(QString());
-        database.reset();
-    }
-
-    bool prepareShop()
-    {
-        dtmSistema sistema;
-        InstallationSettings installation;
-        installation.databasePassword = database->password();
-        sistema.setInstallation(installation);
-        if (!sistema.Start(database->name(), false))
-            return false;
-        Connection& c = sistema.connection();
-        const bool rows =
-            c.execute(QStringLiteral("INSERT INTO STR_CONFIGURACAO (ID_CONFIGURACAO, TP_TABELA) VALUES (1, 'A')"))
+        return c.execute(QStringLiteral("INSERT INTO STR_CONFIGURACAO (ID_CONFIGURACAO, TP_TABELA) VALUES (1, 'A')"))
             && c.execute(QStringLiteral("INSERT INTO STR_PONTOSVENDA (ID_PONTOVENDA, TX_NOME, TP_VENDA_INICIO, DT_CAIXA) "
                                         "VALUES (1, 'CAIXA', 'B', ?)"),
                          {QDateTime(QDate::currentDate(), QTime())})
@@ -72,17 +49,7 @@ protected:
             && c.execute(QStringLiteral("INSERT INTO CTR_CLIENTES (ID_CLIENTE, TX_NOME, TP_CADASTRO, TP_SITUACAO, VL_LIMITE, "
                                         "VL_DISPONIVEL, TX_SENHA) VALUES (?, 'RENATA MOURA', 'F', 'A', 1000, ?, '4321')"),
                          {kCustomer, kStartCredit});
-        DataModules modules;
-        modules.sistema = &sistema;
-        dtmController controller(modules);
-        dtmStore store(modules);
-        return rows && store.Start() && dialogs.shown().empty();
     }
-
-    std::unique_ptr<ServerDatabase> database;
-    QTemporaryDir programFolder;
-    ScriptedDialogs dialogs;
-    RecordingProgramExit exit;
 };
 
 TEST_F(CustomerCreditServerTest, TwoCountersSellingOnCreditToOneCustomerTakeEverySaleFromItsCredit)

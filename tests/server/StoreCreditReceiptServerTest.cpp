@@ -1,4 +1,4 @@
-#include "ServerDatabase.h"
+#include "ServerShopFixture.h"
 #include "support/RequiredPart.h"
 
 #include "ScriptedDialogs.h"
@@ -26,34 +26,10 @@ constexpr int kInstalments = 80;
 // Two counters receive the same store-credit instalments at the same time,
 // one after the other in the same order: each instalment must be received
 // exactly once, by one of them, with its charges.
-class StoreCreditReceiptServerTest : public ::testing::Test {
+class StoreCreditReceiptServerTest : public ServerShopTest {
 protected:
-    void SetUp() override
+    bool addShopRows(Connection& c) override
     {
-        PDV_REQUIRE_PART(ServerDatabase::configured(), "no Firebird server given (scripts/test.sh starts one)");
-        database = std::make_unique<ServerDatabase>();
-        ASSERT_TRUE(database->created()) << database->error().toStdString();
-        Paths::SetExeDir(programFolder.path() + QLatin1Char('/'));
-        ASSERT_TRUE(prepareShop());
-    }
-
-    void TearDown() override
-    {
-        Paths::SetExeDir(QString());
-        database.reset();
-    }
-
-    bool prepareShop()
-    {
-        // The system module seeds the fresh database once, before the
-        // counters start.
-        dtmSistema sistema;
-        InstallationSettings installation;
-        installation.databasePassword = database->password();
-        sistema.setInstallation(installation);
-        if (!sistema.Start(database->name(), false))
-            return false;
-        Connection& c = sistema.connection();
         if (!c.execute(QStringLiteral("INSERT INTO STR_PONTOSVENDA (ID_PONTOVENDA, TX_NOME, DT_CAIXA) VALUES (1, 'CAIXA', ?)"),
                           {QDate(2026, 5, 15).startOfDay()}))
             return false;
@@ -68,10 +44,7 @@ protected:
         return true;
     }
 
-    std::unique_ptr<ServerDatabase> database;
-    QTemporaryDir programFolder;
-    ScriptedDialogs dialogs;
-    RecordingProgramExit exit;
+    bool startsStoreModule() const override { return false; }
 };
 
 TEST_F(StoreCreditReceiptServerTest, TwoCountersReceivingTheSameInstalmentsReceiveEachExactlyOnce)

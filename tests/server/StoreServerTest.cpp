@@ -1,4 +1,4 @@
-#include "ServerDatabase.h"
+#include "ServerShopFixture.h"
 #include "support/RequiredPart.h"
 
 #include "ScriptedDialogs.h"
@@ -26,53 +26,17 @@ namespace {
 
 // Two point-of-sale workstations ring up sales at the same time on one
 // server database: every sale must get a key and a sale number of its own.
-class StoreServerTest : public ::testing::Test {
+class StoreServerTest : public ServerShopTest {
 protected:
-    void SetUp() override
+    bool addShopRows(Connection& c) override
     {
-        PDV_REQUIRE_PART(ServerDatabase::configured(), "no Firebird server given (scripts/test.sh starts one)");
-        database = std::make_unique<ServerDatabase>();
-        ASSERT_TRUE(database->created()) << database->error().toStdString();
-        Paths::SetExeDir(programFolder.path() + QLatin1Char('/'));
-        ASSERT_TRUE(prepareShop());
-    }
-
-    void TearDown() override
-    {
-        Paths::SetExeDir(QString());
-        database.reset();
-    }
-
-    // Seeds the database as the first start of the program does, adds the
-    // shop rows the workers need and starts the store module once, so that
-    // its start-up repairs are done before the workstations meet.
-    bool prepareShop()
-    {
-        dtmSistema sistema;
-        InstallationSettings installation;
-        installation.databasePassword = database->password();
-        sistema.setInstallation(installation);
-        if (!sistema.Start(database->name(), false))
-            return false;
-        Connection& c = sistema.connection();
-        const bool rows =
-            c.execute(QStringLiteral("INSERT INTO STR_CONFIGURACAO (ID_CONFIGURACAO, TP_TABELA) VALUES (1, 'A')"))
+        return c.execute(QStringLiteral("INSERT INTO STR_CONFIGURACAO (ID_CONFIGURACAO, TP_TABELA) VALUES (1, 'A')"))
             && c.execute(QStringLiteral("INSERT INTO STR_PONTOSVENDA (ID_PONTOVENDA, TX_NOME, TP_VENDA_INICIO) "
                                         "VALUES (1, 'CAIXA', 'B')"))
             && c.execute(QStringLiteral("INSERT INTO STR_VENDEDORES (ID_VENDEDOR, TX_NOME, TP_SITUACAO) VALUES (1, 'ANA', 'A')"))
             && c.execute(QStringLiteral("INSERT INTO STR_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, "
                                         "VL_VENDA_A) VALUES (1, '00001', 'PRODUTO', 'A', 2.5)"));
-        DataModules modules;
-        modules.sistema = &sistema;
-        dtmController controller(modules);
-        dtmStore store(modules);
-        return rows && store.Start() && dialogs.shown().empty();
     }
-
-    std::unique_ptr<ServerDatabase> database;
-    QTemporaryDir programFolder;
-    ScriptedDialogs dialogs;
-    RecordingProgramExit exit;
 };
 
 TEST_F(StoreServerTest, TwoWorkstationsGiveEverySaleItsOwnKeyAndNumber)
