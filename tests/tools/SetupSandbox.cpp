@@ -54,14 +54,19 @@ SetupSandbox::SetupSandbox()
     m_root = m_dir.path();
     m_programFolder = m_root + QStringLiteral("/programa");
     m_databasePath = m_root + QStringLiteral("/dados/loja.fdb");
-    QDir().mkpath(m_root + QStringLiteral("/sistema"));
+    QDir().mkpath(systemRoot());
     QDir().mkpath(m_programFolder);
     QDir().mkpath(m_root + QStringLiteral("/dados"));
 }
 
+QString SetupSandbox::systemRoot() const
+{
+    return m_root + QStringLiteral("/sistema");
+}
+
 QString SetupSandbox::installationSettingsPath() const
 {
-    return m_root + QStringLiteral("/sistema/TARMELUX/instalacao.ini");
+    return systemRoot() + QStringLiteral("/TARMELUX/instalacao.ini");
 }
 
 QString SetupSandbox::programIniPath() const
@@ -74,7 +79,7 @@ QProcessEnvironment SetupSandbox::environment(const QMap<QString, QString>& vari
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* variable : kSecretVariables)
         environment.remove(QLatin1String(variable));
-    environment.insert(QStringLiteral("PDV_SYSTEM_ROOT"), m_root + QStringLiteral("/sistema"));
+    environment.insert(QStringLiteral("PDV_SYSTEM_ROOT"), systemRoot());
     for (auto it = variables.cbegin(); it != variables.cend(); ++it)
         environment.insert(it.key(), it.value());
     return environment;

@@ -28,6 +28,8 @@ public:
 
     const QString& root() const { return m_root; }
     const QString& programFolder() const { return m_programFolder; }
+    // What the installation and the programs take as PDV_SYSTEM_ROOT.
+    QString systemRoot() const;
     const QString& databasePath() const { return m_databasePath; }
     QString installationSettingsPath() const;
     QString programIniPath() const;
