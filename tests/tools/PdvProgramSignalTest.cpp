@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -113,11 +114,18 @@ protected:
         // The workstation's user values (the last user, ...) stay in the sandbox.
         e.insert(QStringLiteral("HOME"), sandbox.root());
         e.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox.root() + QStringLiteral("/config"));
+        // The name by which a running copy is found lives in the temporary
+        // folder: one of its own, as on a workstation of its own, so that a
+        // point of sale another test runs at the same time is not this one.
+        e.insert(QStringLiteral("TMPDIR"), temporaryFolder());
         return e;
     }
 
+    QString temporaryFolder() const { return sandbox.root() + QStringLiteral("/tmp"); }
+
     void startProgram()
     {
+        ASSERT_TRUE(QDir().mkpath(temporaryFolder()));
         pdv.setProcessEnvironment(environment());
         pdv.setWorkingDirectory(sandbox.root());
         pdv.setProcessChannelMode(QProcess::MergedChannels);
