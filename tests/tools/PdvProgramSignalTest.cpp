@@ -324,6 +324,8 @@ TEST_P(PdvProgramSignalTest, SigtermClosesTheProgramWithTheSaleWaitingAndTheShop
         ASSERT_NO_FATAL_FAILURE(startSale());
         for (const QString& code : c.rung)
             ring(code);
+        // On the sale screen the look-up is opened and closed again only to
+        // know that the program has handled every key typed before.
         ASSERT_NO_FATAL_FAILURE(openProductLookUp());
         if (c.stage == Stage::SaleScreen) {
             ASSERT_NO_FATAL_FAILURE(closeProductLookUp());
