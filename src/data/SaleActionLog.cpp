@@ -128,15 +128,19 @@ FileStatus SaleActionLog::read(QStringList& lines) const
 
 FileStatus SaleActionLog::append(const QString& line) const
 {
-    const QString key = QFileInfo(m_path).absoluteFilePath();
-    if (!QDir().mkpath(QFileInfo(key).absolutePath()))
-        return FileStatus::failure(fileFailure("criar", m_path, QStringLiteral("a pasta não pôde ser criada")));
+    const QString key = QDir::isAbsolutePath(m_path) ? QDir::cleanPath(m_path) : QFileInfo(m_path).absoluteFilePath();
+    // A line is written at every scan: the log already there costs one
+    // open, and its folder is looked at only when it is not.
     QFile file(m_path);
-    const bool created = !file.exists();
-    if (!file.open(QIODevice::ReadWrite))
-        return FileStatus::failure(fileFailure("abrir", m_path, file.errorString()));
-    if (created)
-        file.setPermissions(AtomicFileWriter::kSharedPermissions);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+        if (!QDir().mkpath(QFileInfo(key).absolutePath()))
+            return FileStatus::failure(fileFailure("criar", m_path, QStringLiteral("a pasta não pôde ser criada")));
+        const bool created = !file.exists();
+        if (!file.open(QIODevice::ReadWrite))
+            return FileStatus::failure(fileFailure("abrir", m_path, file.errorString()));
+        if (created)
+            file.setPermissions(AtomicFileWriter::kSharedPermissions);
+    }
 
     const qint64 size = file.size();
     std::optional<LogEnd> end = logEnds().find(key, m_parameters, size);

@@ -244,6 +244,9 @@ void dtmStore::defineDatasets()
     defineTable(tblVendasComponentes, detailSql(QStringLiteral("STR_VENDAS_COMPONENTES"), QStringLiteral("ID_ITEM")),
            QStringLiteral("STR_VENDAS_COMPONENTES"), QStringLiteral("ID_ITEM_COMPONENTE"));
     tblVendasComponentes.setMaster(&tblVendasProdutos, {QStringLiteral("ID_ITEM")});
+    // A new item's key is fresh from its counter: no component names it yet,
+    // and a scan need not ask.
+    tblVendasComponentes.setEmptyForNewMasterRow(true);
     defineTable(tblVendasRecebimentos,
            QStringLiteral("SELECT * FROM CTR_RECEBIMENTOS WHERE ID_LANCAMENTO = :ID_LANCAMENTO AND TP_LANCAMENTO = 'STR' "
                           "AND TP_RECEBIMENTO = 'R' ORDER BY DT_VENCIMENTO"),
@@ -274,6 +277,7 @@ void dtmStore::defineDatasets()
     defineTable(tblPedidosComponentes, detailSql(QStringLiteral("STR_PEDIDOS_COMPONENTES"), QStringLiteral("ID_ITEM")),
            QStringLiteral("STR_PEDIDOS_COMPONENTES"), QStringLiteral("ID_ITEM_COMPONENTE"));
     tblPedidosComponentes.setMaster(&tblPedidosProdutos, {QStringLiteral("ID_ITEM")});
+    tblPedidosComponentes.setEmptyForNewMasterRow(true);
     defineTable(tblPedidosVendas,
            QStringLiteral("SELECT ID_VENDA, CD_VENDA, DT_VENDA, TP_SITUACAO FROM STR_VENDAS WHERE ID_VENDA IN "
                           "(SELECT ID_VENDA FROM STR_PEDIDOS_PRODUTOS WHERE ID_PEDIDO = :ID_PEDIDO)"),

@@ -94,20 +94,30 @@ QStringList SaleTotals::RecalculateSaleTotals()
         if (!items.checkBrowseMode())
             return {};
         // Read in place: moving the items would reread each one's components.
-        const QString key = QStringLiteral("ID_PRODUTO");
+        // The fields are found once: this loop runs over every item at
+        // every scan.
+        auto itemField = [&](const char* name) -> const Field& { return items.field(QString::fromLatin1(name)); };
+        const Field& totalField = itemField("VL_TOTAL");
+        const Field& commissionField = itemField("PR_COMISSAO");
+        const Field& ipiField = itemField("PR_IPI");
+        const Field& icmsField = itemField("PR_ICMS");
+        const Field& discountField = itemField("PR_DESCONTO");
+        const Field& quantityField = itemField("NR_QUANTIDADE");
+        const Field& productField = itemField("ID_PRODUTO");
         for (int row = 1; row <= items.recordCount(); ++row) {
-            auto number = [&](const char* name) { return items.valueAt(row, QString::fromLatin1(name)).toDouble(); };
-            const Currency total = Currency::fromDouble(number("VL_TOTAL"));
+            auto number = [&](const Field& field) { return items.valueAt(row, field).toDouble(); };
+            const Currency total = Currency::fromDouble(number(totalField));
             (total > Currency() ? sales : returns) += total;
-            commission += percentOf(total, number("PR_COMISSAO"));
-            ipi += percentOf(total, number("PR_IPI"));
-            icms += percentOf(total, number("PR_ICMS"));
-            discountPercentages += number("PR_DESCONTO");
-            const double quantity = number("NR_QUANTIDADE");
-            const QVariant product = items.valueAt(row, key);
+            commission += percentOf(total, number(commissionField));
+            ipi += percentOf(total, number(ipiField));
+            icms += percentOf(total, number(icmsField));
+            discountPercentages += number(discountField);
+            const double quantity = number(quantityField);
+            const QVariant product = items.valueAt(row, productField);
             if (!product.isNull() && store.tblProdutos.isActive()) {
-                grossWeight += quantity * store.tblProdutos.lookup(key, {product}, QStringLiteral("NR_PESO_BRUTO")).toDouble();
-                netWeight += quantity * store.tblProdutos.lookup(key, {product}, QStringLiteral("NR_PESO_LIQUIDO")).toDouble();
+                const ProductWeights weights = weightsOf(product);
+                grossWeight += quantity * weights.gross;
+                netWeight += quantity * weights.net;
             }
             const qint64 units = SaleItemTaxes::WholeQuantity(quantity);
             if (units < 1)
@@ -138,6 +148,27 @@ QStringList SaleTotals::RecalculateSaleTotals()
     if (onSaleDiscountLock)
         onSaleDiscountLock();
     return CalcularTotal(LeftBox::Other);
+}
+
+SaleTotals::ProductWeights SaleTotals::weightsOf(const QVariant& product)
+{
+    const Dataset& products = m_modules.store->tblProdutos;
+    if (products.changeStamp() != m_weightsStamp) {
+        m_weights.clear();
+        m_weightsStamp = products.changeStamp();
+    }
+    bool whole = false;
+    const qlonglong id = product.toLongLong(&whole);
+    if (whole) {
+        if (const auto known = m_weights.constFind(id); known != m_weights.constEnd())
+            return *known;
+    }
+    const QVariantList found = products.lookup(QStringLiteral("ID_PRODUTO"), {product},
+                                               {QStringLiteral("NR_PESO_BRUTO"), QStringLiteral("NR_PESO_LIQUIDO")});
+    const ProductWeights weights{found.at(0).toDouble(), found.at(1).toDouble()};
+    if (whole)
+        m_weights.insert(id, weights);
+    return weights;
 }
 
 QStringList SaleTotals::CalcularTotal(LeftBox left)

@@ -2,6 +2,7 @@
 
 #include "data/DataModules.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -62,8 +63,20 @@ public:
 private:
     double salespersonPercent(int idVendedor, const QString& field) const;
 
+    struct ProductWeights {
+        double gross = 0;
+        double net = 0;
+    };
+    // The weights of a product of the point of sale's list.
+    ProductWeights weightsOf(const QVariant& product);
+
     DataModules& m_modules;
     bool m_itemDiscount = false;
+    // The sale's weights are summed over every item at every scan: each
+    // product's weights are looked up in the list once, and again only
+    // after the list changed.
+    QHash<qlonglong, ProductWeights> m_weights;
+    quint64 m_weightsStamp = 0;
 };
 
 } // namespace pdv

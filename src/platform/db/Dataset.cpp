@@ -254,6 +254,7 @@ void Dataset::defineFields(const QList<ColumnInfo>& columns)
     QHash<QString, int> oldIndex = std::move(m_fieldIndex);
     m_fields.clear();
     m_fieldIndex.clear();
+    m_fieldLists.clear();
 
     auto place = [&](const QString& name, Field::Role role, const ColumnInfo& info, int column) -> Field& {
         const QString key = name.toUpper();
@@ -408,10 +409,8 @@ bool Dataset::open()
     StoreSink sink(
         [this](const QList<ColumnInfo>& columns) {
             defineFields(columns);
-            int calculated = 0;
-            for (const ExtraField& e : m_extraFields)
-                calculated += e.role == Field::Role::Calculated ? 1 : 0;
-            m_store.reset(columns, calculated);
+            m_columns = columns;
+            m_store.reset(columns, calculatedFieldCount());
         },
         m_store);
     if (!m_connection.selectInto(parsed.sql, values, sink)) {
@@ -422,6 +421,34 @@ bool Dataset::open()
     if (onCalcFields)
         for (int row = 0; row < m_store.rowCount(); ++row)
             calculate(row);
+    showRows();
+    return true;
+}
+
+int Dataset::calculatedFieldCount() const
+{
+    int calculated = 0;
+    for (const ExtraField& e : m_extraFields)
+        calculated += e.role == Field::Role::Calculated ? 1 : 0;
+    return calculated;
+}
+
+bool Dataset::openEmpty()
+{
+    if (m_fields.empty())
+        return open();
+    if (isActive())
+        close();
+    m_openedFor = masterValues();
+    m_released.clear();
+    m_store.reset(m_columns, calculatedFieldCount());
+    showRows();
+    return true;
+}
+
+void Dataset::showRows()
+{
+    dropIndexes();
     m_state = State::Browse;
     rebuildView(-1);
     emit stateChanged();
@@ -431,7 +458,6 @@ bool Dataset::open()
     setCurrent(m_view.empty() ? -1 : 0);
     m_bof = true;
     m_eof = m_view.empty();
-    return true;
 }
 
 void Dataset::close()
@@ -509,7 +535,7 @@ int engineOrder(const QVariant& a, const QVariant& b, ColumnInfo::Kind kind)
 
 } // namespace
 
-int Dataset::selectOrderPosition(int row) const
+int Dataset::selectOrderPosition(int row, int stayAt) const
 {
     const std::vector<const Field*> fields = fieldList(m_selectOrder);
     auto before = [&](int a, int b) {
@@ -524,10 +550,18 @@ int Dataset::selectOrderPosition(int row) const
         }
         return false;
     };
+    auto rowAt = [&](int position) { return m_view[static_cast<size_t>(position)]; };
+    const int rows = static_cast<int>(m_view.size());
+    // A row whose order values did not move it stays where it was: checked
+    // against its two neighbours, not the whole list (the sale's items are
+    // read back at every scan).
+    if (stayAt >= 0 && stayAt <= rows && (stayAt == 0 || !before(row, rowAt(stayAt - 1)))
+        && (stayAt == rows || before(row, rowAt(stayAt))))
+        return stayAt;
     // After its equals: rows the engine finds equal stay in the order they
     // were written in.
     int at = 0;
-    while (at < static_cast<int>(m_view.size()) && !before(row, m_view[static_cast<size_t>(at)]))
+    while (at < rows && !before(row, rowAt(at)))
         ++at;
     return at;
 }
@@ -576,8 +610,9 @@ bool Dataset::refreshRow()
         emit rowChanged(recNo());
         return true;
     }
-    m_view.erase(m_view.begin() + m_current);
-    const int at = selectOrderPosition(row);
+    const int was = m_current;
+    m_view.erase(m_view.begin() + was);
+    const int at = selectOrderPosition(row, was);
     m_view.insert(m_view.begin() + at, row);
     emit rowsReset();
     setCurrent(at);
@@ -666,7 +701,10 @@ void Dataset::refreshDetails(bool force)
             continue;
         if (d->m_state == State::Edit || d->m_state == State::Insert)
             d->cancel();
-        d->open();
+        if (d->m_emptyForNewMasterRow && m_state == State::Insert)
+            d->openEmpty();
+        else
+            d->open();
     }
 }
 
@@ -727,6 +765,8 @@ bool Dataset::moveTo(int recNo)
 
 std::vector<const Field*> Dataset::fieldList(const QString& names) const
 {
+    if (const auto known = m_fieldLists.constFind(names); known != m_fieldLists.constEnd())
+        return *known;
     std::vector<const Field*> out;
     for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const Field* f = findField(n.trimmed());
@@ -736,6 +776,7 @@ std::vector<const Field*> Dataset::fieldList(const QString& names) const
         }
         out.push_back(f);
     }
+    m_fieldLists.insert(names, out);
     return out;
 }
 
@@ -813,23 +854,35 @@ bool Dataset::locate(const QString& fields, const QVariantList& values, LocateOp
 
 QVariant Dataset::lookup(const QString& keyFields, const QVariantList& values, const QString& resultField) const
 {
+    return lookup(keyFields, values, QStringList{resultField}).value(0);
+}
+
+QVariantList Dataset::lookup(const QString& keyFields, const QVariantList& values, const QStringList& resultFields) const
+{
+    QVariantList found(resultFields.size());
     if (!isActive())
-        return {};
+        return found;
     const int at = findRow(fieldList(keyFields), values, {});
-    const Field* result = findField(resultField);
-    if (at < 0 || !result)
-        return {};
+    if (at < 0)
+        return found;
     m_calcRow = m_view[static_cast<size_t>(at)];
-    const QVariant v = readField(*result);
+    for (qsizetype i = 0; i < resultFields.size(); ++i) {
+        if (const Field* result = findField(resultFields.at(i)))
+            found[i] = readField(*result);
+    }
     m_calcRow = -1;
-    return v;
+    return found;
 }
 
 QVariant Dataset::valueAt(int recNo, const QString& fieldName) const
 {
-    if (recNo < 1 || recNo > recordCount())
+    return valueAt(recNo, field(fieldName));
+}
+
+QVariant Dataset::valueAt(int recNo, const Field& f) const
+{
+    if (recNo < 1 || recNo > recordCount() || f.m_owner != this)
         return {};
-    const Field& f = field(fieldName);
     const int saved = m_calcRow;
     m_calcRow = m_view[static_cast<size_t>(recNo - 1)];
     const QVariant v = f.m_column < 0 && f.m_role != Field::Role::Lookup ? QVariant() : readField(f);
@@ -840,6 +893,7 @@ QVariant Dataset::valueAt(int recNo, const QString& fieldName) const
 void Dataset::dropIndexes()
 {
     m_indexes.clear();
+    ++m_changeStamp;
 }
 
 // ---------------------------------------------------------------------------

@@ -89,6 +89,10 @@ public:
     // scan moves).
     void setOpensWithMaster(bool on) { m_opensWithMaster = on; }
     Dataset* master() const { return m_master; }
+    // For a detail whose rows name the master row's own key, which a row
+    // being inserted has only just taken from its counter: while the
+    // master inserts, the detail shows no rows without asking the engine.
+    void setEmptyForNewMasterRow(bool on) { m_emptyForNewMasterRow = on; }
 
     void addCalculatedField(const QString& name, ColumnInfo::Kind kind, int size = 0);
     void addLookupField(const QString& name, const QString& keyField, Dataset* lookup, const QString& lookupKeyField,
@@ -142,10 +146,20 @@ public:
     // The value of `resultField` in the first row whose `keyFields` equal
     // `values`, without moving; null when there is none.
     QVariant lookup(const QString& keyFields, const QVariantList& values, const QString& resultField) const;
+    // The values of several fields of that row, found once; nulls when
+    // there is none.
+    QVariantList lookup(const QString& keyFields, const QVariantList& values, const QStringList& resultFields) const;
     // The value of `fieldName` in the row at `recNo` (1-based, in filter and
     // order) without moving, for grids that show every row. Null outside
     // the rows.
     QVariant valueAt(int recNo, const QString& fieldName) const;
+    // The same for a field of this dataset, for loops over every row that
+    // look their fields up once.
+    QVariant valueAt(int recNo, const Field& field) const;
+    // A number that moves whenever the rows, their order or their values
+    // change (an open, a post, a field set, a delete): whoever keeps
+    // something read from the rows knows when to read it again.
+    quint64 changeStamp() const { return m_changeStamp; }
 
     // Client-side filter and order; they apply at once.
     void setFilter(Predicate predicate);
@@ -192,6 +206,11 @@ private:
     bool writeField(Field& f, const QVariant& value);
 
     void defineFields(const QList<ColumnInfo>& columns);
+    int calculatedFieldCount() const;
+    // An open that found no rows, with the fields of the last open.
+    bool openEmpty();
+    // Browse state over the rows in the store, on the first.
+    void showRows();
     void rebuildView(int keepRow);
     void setCurrent(int viewIndex, bool notify = true);
     void calculate(int row);
@@ -206,7 +225,9 @@ private:
     void refreshDetails(bool force);
     QVariant parameterValue(const QString& name) const;
     QVariantList masterValues() const;
-    int selectOrderPosition(int row) const;
+    // Where `row` goes in the view (which lacks it) by the select order;
+    // `stayAt` is tried first.
+    int selectOrderPosition(int row, int stayAt = -1) const;
     bool startInsert(bool atEnd);
     void setState(State s);
     void addRowAtCurrent(bool atEnd);
@@ -224,6 +245,7 @@ private:
     QStringList m_detailFields;
     std::vector<Dataset*> m_details;
     bool m_opensWithMaster = true;
+    bool m_emptyForNewMasterRow = false;
     // The master's values this detail was last opened for: a master moving
     // to another row with the same key does not read the detail again.
     QVariantList m_openedFor;
@@ -241,7 +263,12 @@ private:
     std::vector<ExtraField> m_extraFields;
 
     std::vector<std::unique_ptr<Field>> m_fields;
+    QList<ColumnInfo> m_columns; // of the last open
     QHash<QString, int> m_fieldIndex; // upper-cased name -> index in m_fields
+    // Field lists of locates, look-ups and the select order, by their text:
+    // a look-up in a loop over every row parses its names once. Emptied
+    // whenever the fields are defined again.
+    mutable QHash<QString, std::vector<const Field*>> m_fieldLists;
     std::unique_ptr<Field> m_missingField;
 
     RowStore m_store;
@@ -262,6 +289,7 @@ private:
     // first view position holding it. Built on first use, dropped whenever
     // rows, their order or their values change.
     mutable QHash<QString, QHash<QString, int>> m_indexes;
+    quint64 m_changeStamp = 0;
 };
 
 } // namespace pdv

@@ -181,5 +181,44 @@ TEST_F(DatasetRowRefreshTest, ADetailIsReadAgainOnlyWhenItsMasterKeyChanges)
     EXPECT_TRUE(parts.isEmpty());
 }
 
+TEST_F(DatasetRowRefreshTest, ADetailNamingTheMasterKeyStartsEmptyForANewMasterRowAndWorksAsOpened)
+{
+    ASSERT_TRUE(connection->execute(QStringLiteral("INSERT INTO ITEM (ID_ITEM, ID_SALE, TP_KIND) VALUES (1, 1, 'V')")));
+    ASSERT_TRUE(connection->execute(QStringLiteral("INSERT INTO PART (ID_PART, ID_ITEM) VALUES (10, 1)")));
+    auto master = items(true);
+    master->afterInsert = [](Dataset& ds) { ds.field(QStringLiteral("ID_ITEM")).setInteger(2); };
+    Dataset parts(*connection, QStringLiteral("parts"));
+    parts.setSql(QStringLiteral("SELECT * FROM PART WHERE ID_ITEM = :ID_ITEM ORDER BY ID_PART"));
+    parts.setUpdateTable(QStringLiteral("PART"), {QStringLiteral("ID_PART")});
+    parts.setMaster(master.get(), {QStringLiteral("ID_ITEM")});
+    parts.setEmptyForNewMasterRow(true);
+    int opens = 0;
+    parts.afterOpen = [&opens](Dataset&) { ++opens; };
+    ASSERT_TRUE(master->open());
+    ASSERT_EQ(parts.recordCount(), 1);
+
+    ASSERT_TRUE(master->append());
+    EXPECT_EQ(opens, 2) << "shown as an open that found nothing";
+    EXPECT_TRUE(parts.isActive());
+    EXPECT_TRUE(parts.isEmpty());
+    ASSERT_NE(parts.findField(QStringLiteral("ID_PART")), nullptr) << "the fields of the last open stay";
+    master->field(QStringLiteral("ID_SALE")).setInteger(1);
+    master->field(QStringLiteral("TP_KIND")).setString(QStringLiteral("V"));
+    ASSERT_TRUE(master->post() && master->refreshRow());
+    EXPECT_EQ(opens, 2) << "the written item keeps its key: nothing to read";
+    ASSERT_TRUE(parts.append());
+    parts.field(QStringLiteral("ID_PART")).setInteger(20);
+    ASSERT_TRUE(parts.post());
+    EXPECT_EQ(parts.field(QStringLiteral("ID_ITEM")).asInteger(), 2);
+
+    ASSERT_TRUE(master->locate(QStringLiteral("ID_ITEM"), 1));
+    ASSERT_EQ(parts.recordCount(), 1);
+    EXPECT_EQ(parts.field(QStringLiteral("ID_PART")).asInteger(), 10);
+    ASSERT_TRUE(master->locate(QStringLiteral("ID_ITEM"), 2));
+    ASSERT_EQ(parts.recordCount(), 1) << "read from the engine once the item is written";
+    EXPECT_EQ(parts.field(QStringLiteral("ID_PART")).asInteger(), 20);
+    EXPECT_TRUE(errors.errors.empty());
+}
+
 } // namespace
 } // namespace pdv

@@ -42,6 +42,26 @@ TEST_F(SaleTotalsTest, SalesAndReturnsAddUpSeparately)
     EXPECT_DOUBLE_EQ(storedSale("VL_TOTAL"), 40);
 }
 
+TEST_F(SaleTotalsTest, TheSaleWeightsFollowTheProductListWhenItIsReadAgain)
+{
+    scan(QStringLiteral("60"));
+    EXPECT_DOUBLE_EQ(saleValue("NR_PESO_BRUTO"), 1.5);
+    // The list is read again after another program changed the weights.
+    ASSERT_TRUE(sql(QStringLiteral("UPDATE STR_PRODUTOS SET NR_PESO_BRUTO = 2.5, NR_PESO_LIQUIDO = 2 "
+                                   "WHERE CD_PRODUTO = '60'")));
+    ASSERT_TRUE(store->tblProdutos.refresh());
+    scan(QStringLiteral("60"));
+    EXPECT_DOUBLE_EQ(saleValue("NR_PESO_BRUTO"), 5.0) << "both units at the weight the list now gives";
+    EXPECT_DOUBLE_EQ(saleValue("NR_PESO_LIQUIDO"), 4.0);
+    // And after a weight changed in the list itself.
+    ASSERT_TRUE(store->tblProdutos.locate(QStringLiteral("CD_PRODUTO"), QStringLiteral("60")));
+    ASSERT_TRUE(store->tblProdutos.edit());
+    store->tblProdutos.field(QStringLiteral("NR_PESO_BRUTO")).setFloat(3);
+    ASSERT_TRUE(store->tblProdutos.post());
+    scan(QStringLiteral("20"));
+    EXPECT_DOUBLE_EQ(saleValue("NR_PESO_BRUTO"), 6.0);
+}
+
 TEST_F(SaleTotalsTest, ASaleDiscountIsTypedAsPercentageOrValue)
 {
     struct Case {
