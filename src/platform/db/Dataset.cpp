@@ -332,6 +332,8 @@ QVariant Dataset::readField(const Field& f) const
     const int row = activeRow();
     if (row < 0)
         return {};
+    if (f.m_role == Field::Role::Calculated && row == m_calculationDue)
+        const_cast<Dataset*>(this)->calculate(row);
     if (f.m_role == Field::Role::Lookup) {
         if (!f.m_lookupDataset)
             return {};
@@ -365,8 +367,13 @@ bool Dataset::writeField(Field& f, const QVariant& value)
     m_store.setValue(row, f.m_column, v);
     if (f.m_role == Field::Role::Data) {
         dropIndexes();
-        if (!calculating)
-            calculate(row);
+        // Calculated when one of them is read: a hook that sets twenty
+        // fields of a new item calculates once, not twenty times.
+        if (!calculating && onCalcFields) {
+            if (m_calculationDue >= 0 && m_calculationDue != row)
+                calculate(m_calculationDue);
+            m_calculationDue = row;
+        }
         emit rowChanged(recNo());
     }
     return true;
@@ -465,6 +472,7 @@ void Dataset::close()
     if (!isActive())
         return;
     m_state = State::Inactive;
+    m_calculationDue = -1;
     m_view.clear();
     m_store.reset({}, 0);
     m_released.clear();
@@ -624,6 +632,9 @@ bool Dataset::refreshRow()
 
 void Dataset::rebuildView(int keepRow)
 {
+    // Filters and orders read the store as it stands.
+    if (m_calculationDue >= 0)
+        calculate(m_calculationDue);
     m_view.clear();
     m_view.reserve(static_cast<size_t>(m_store.rowCount()));
     const bool filtering = isFiltered();
@@ -947,6 +958,8 @@ void Dataset::setState(State s)
 
 void Dataset::calculate(int row)
 {
+    if (row == m_calculationDue)
+        m_calculationDue = -1;
     if (!onCalcFields)
         return;
     const int saved = m_calcRow;
@@ -1113,13 +1126,17 @@ bool Dataset::post()
 void Dataset::cancel()
 {
     if (m_state == State::Edit) {
+        // The row as it was, calculated fields included.
         m_store.setRowValues(activeRow(), m_original);
+        m_calculationDue = -1;
         m_original.clear();
         setState(State::Browse);
         dropIndexes();
         emit rowChanged(recNo());
     } else if (m_state == State::Insert) {
         const int row = activeRow();
+        if (row == m_calculationDue)
+            m_calculationDue = -1;
         m_store.release(row);
         m_released.insert(row);
         m_view.erase(m_view.begin() + m_current);

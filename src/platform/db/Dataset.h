@@ -278,6 +278,7 @@ private:
     bool m_eof = true;
     State m_state = State::Inactive;
     mutable int m_calcRow = -1; // row being calculated, filtered or indexed
+    int m_calculationDue = -1;  // row whose calculated fields wait for a read
     QSet<int> m_released;       // rows deleted or cancelled since the open
     QVariantList m_original; // values of the row being edited
 

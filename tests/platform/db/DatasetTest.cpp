@@ -234,6 +234,22 @@ TEST_F(DatasetTest, FilterOrderCalculatedAndLookedUpFields)
     items.field(QStringLiteral("NR_QTY")).setFloat(4);
     EXPECT_DOUBLE_EQ(items.field(QStringLiteral("VL_TOTAL")).asFloat(), 10.0);
     ASSERT_TRUE(items.post());
+    // Several fields set, one calculation, when the result is read; a
+    // cancel gives back the row's calculated values with the others.
+    int calculations = 0;
+    const Dataset::Hook calculate = items.onCalcFields;
+    items.onCalcFields = [&](Dataset& d) {
+        ++calculations;
+        calculate(d);
+    };
+    ASSERT_TRUE(items.edit());
+    items.field(QStringLiteral("NR_QTY")).setFloat(5);
+    items.field(QStringLiteral("VL_PRICE")).setFloat(3);
+    EXPECT_DOUBLE_EQ(items.field(QStringLiteral("VL_TOTAL")).asFloat(), 15.0);
+    EXPECT_EQ(calculations, 1);
+    items.field(QStringLiteral("NR_QTY")).setFloat(6);
+    items.cancel();
+    EXPECT_DOUBLE_EQ(items.field(QStringLiteral("VL_TOTAL")).asFloat(), 10.0);
     items.setFiltered(false);
     EXPECT_EQ(items.recordCount(), 3);
 }
