@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <ostream>
 
@@ -161,12 +162,22 @@ protected:
 
     // Waits for a shown window whose title matches; its id, empty when
     // none came within a minute.
+    // A search that ends at once without a window (xdotool could not yet
+    // talk to the display, or the window list changed under it) is asked
+    // again until the minute is over.
     QString waitForWindow(const QString& title) const
     {
-        return xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                        QStringLiteral("--name"), title},
-                       60000)
-            .section(QLatin1Char('\n'), 0, 0);
+        const QDeadlineTimer deadline(60000);
+        QString found;
+        while (found.isEmpty() && !deadline.hasExpired()) {
+            found = xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--name"), title},
+                            static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)))
+                        .section(QLatin1Char('\n'), 0, 0);
+            if (found.isEmpty())
+                QThread::msleep(200);
+        }
+        return found;
     }
 
     bool windowShown(const QString& title) const
